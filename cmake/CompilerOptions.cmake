@@ -1,0 +1,35 @@
+# Every compiler-specific option of the project is set here.
+
+# IEEE-conforming double arithmetic, whatever flags the host's build adds to
+# CMAKE_<LANG>_FLAGS: no contraction into fused multiply-add, no fast-math.
+# These come after the host's flags on the command line, so they win.
+function(kavendil_exact_arithmetic target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /fp:precise)
+  else()
+    target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+  endif()
+endfunction()
+
+option(KAVENDIL_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+function(kavendil_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${KAVENDIL_WARNINGS_AS_ERRORS}>:/WX>)
+  else()
+    target_compile_options(
+      ${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+                        $<$<BOOL:${KAVENDIL_WARNINGS_AS_ERRORS}>:-Werror>)
+  endif()
+endfunction()
+
+# The module itself needs no C++ runtime: no exceptions, no RTTI, and it is
+# linked by the C driver so that no C++ library is pulled in.
+function(kavendil_freestanding_module target)
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /EHs-c- /GR-)
+  else()
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  endif()
+endfunction()

@@ -1,0 +1,40 @@
+// A host's view of the module: load it by path, look up names, unload it.
+// dlopen on POSIX, LoadLibrary on Windows, behind the same three calls.
+// Used by the tests, the evaluator and the benchmarks.
+#ifndef KAVENDIL_MODULE_LOADER_H
+#define KAVENDIL_MODULE_LOADER_H
+
+#include <string>
+
+namespace kavendil::host {
+
+class Module {
+public:
+  // Loads the module at path; on failure valid() is false and error() says why.
+  explicit Module(const std::string &path);
+  ~Module();
+  Module(const Module &) = delete;
+  Module &operator=(const Module &) = delete;
+
+  bool valid() const { return handle_ != nullptr; }
+  const std::string &path() const { return path_; }
+  const std::string &error() const { return error_; }
+
+  // Address of an exported name, or nullptr.
+  void *symbol(const char *name) const;
+
+private:
+  void *handle_ = nullptr;
+  std::string path_;
+  std::string error_;
+};
+
+// The module's file name on this platform: kavendil.so or kavendil.dll.
+const char *module_file_name();
+
+// Folder of the running executable, with a trailing separator; empty if unknown.
+std::string executable_directory();
+
+} // namespace kavendil::host
+
+#endif
