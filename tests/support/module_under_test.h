@@ -1,0 +1,37 @@
+// The module as the tests see it: loaded at run time by its path, the way a
+// host loads it, and its five exports looked up by name.
+//
+// The path is $KAVENDIL_MODULE when set, else the module beside the test
+// program (the build puts both in one folder).
+#ifndef KAVENDIL_TESTS_MODULE_UNDER_TEST_H
+#define KAVENDIL_TESTS_MODULE_UNDER_TEST_H
+
+#include "exports.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kavendil::test {
+
+// Loads the module once per process; a failed load or lookup fails the
+// calling test with the loader's message.
+const host::Exports &exports();
+
+// The path the tests load.
+std::string module_path();
+
+// Bit pattern of a double, for exact comparisons that also tell -0 from +0
+// and one NaN payload from another.
+std::uint64_t bits(double value);
+
+// Distance in units in the last place between two finite doubles of any
+// sign (0 for equal values, including -0 against +0).
+std::uint64_t ulp_distance(double a, double b);
+
+// The C runtime's pow, called at run time through a pointer the compiler
+// cannot see through, so that no compile-time folding replaces it.
+double runtime_pow(double base, double exponent);
+
+} // namespace kavendil::test
+
+#endif
