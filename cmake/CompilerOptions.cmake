@@ -8,6 +8,9 @@ function(kavendil_exact_arithmetic target)
     target_compile_options(${target} PRIVATE /fp:precise)
   else()
     target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+    # A fast-math link would add start-up code that switches the whole
+    # process to flush subnormals to zero; the later -fno- form disables it.
+    target_link_options(${target} PRIVATE -fno-fast-math -fno-unsafe-math-optimizations)
   endif()
 endfunction()
 
