@@ -11,7 +11,7 @@ program check_kavendil
   use kavendil
   use, intrinsic :: ieee_arithmetic, only: ieee_class, ieee_class_type, ieee_negative_zero, &
                                            ieee_positive_zero, ieee_value, ieee_quiet_nan, &
-                                           operator(==)
+                                           ieee_is_nan, operator(==)
   implicit none
 
   integer(c_int64_t), parameter :: t_at = 5, z_at = 7
@@ -216,8 +216,8 @@ contains
     integer, intent(in), optional :: row
     character(64) :: where
     logical :: ok
-    if (expected /= expected) then
-      ok = got /= got
+    if (ieee_is_nan(expected)) then
+      ok = ieee_is_nan(got)
     else
       ok = got == expected
       if (.not. ok .and. max_ulps > 0) ok = abs(got - expected) <= max_ulps * spacing(expected)
