@@ -35,7 +35,7 @@ const Row rows[] = {
     {"equal parts", 0.5, 0.5, std::nullopt},
     {"unnormalised", 0.3, 0.3, std::nullopt},
     {"negative fraction", -1.0, 2.0, std::nullopt},
-    {"subnormal fraction", 0x1p-1070, 0.0, std::nullopt},
+    {"subnormal fraction, subnormal result", 0x1p-1070, 0.0, 0x1.cp-1066},
     {"overflow to infinity", 1e307, 1e307, inf},
     {"NaN nitrogen", nan, 0.21, nan},
     {"NaN oxygen", 0.79, nan, nan},
