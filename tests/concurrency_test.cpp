@@ -93,7 +93,7 @@ TEST(Concurrency, ManyThreadsGetTheBitsOfOneThread) {
   }
 
   const unsigned threads = std::max(8u, 2 * std::thread::hardware_concurrency());
-  constexpr int rounds = 200;
+  constexpr int rounds = 2000;
   std::atomic<std::int64_t> mismatches{0};
   std::atomic<std::int64_t> calls{0};
   std::latch start(static_cast<std::ptrdiff_t>(threads));

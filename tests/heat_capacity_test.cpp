@@ -145,8 +145,18 @@ FaultyValues with_fault(Fault fault, double T, double z1, double z2) {
   return {};
 }
 
-constexpr Fault all_faults[] = {fused_horner,         power_form,        fused_nitrogen_product,
-                                fused_oxygen_product, offset_inside_sum, offset_fused};
+const struct {
+  Fault fault;
+  const char *name;
+  bool changes_cp; // false: only the constant-volume value moves
+} all_faults[] = {
+    {fused_horner, "fused Horner steps", true},
+    {power_form, "power form", true},
+    {fused_nitrogen_product, "nitrogen product fused into the sum", true},
+    {fused_oxygen_product, "oxygen product fused into the sum", true},
+    {offset_inside_sum, "offset subtracted inside the sum", false},
+    {offset_fused, "offset fused into the sum", false},
+};
 constexpr unsigned mixture_faults = fused_horner | power_form | fused_nitrogen_product |
                                     fused_oxygen_product | offset_inside_sum | offset_fused;
 
@@ -165,15 +175,16 @@ TEST(HeatCapacity, RowsWhereAnotherOperationOrderGivesOtherBits) {
                  << "T = " << row.T << ", z = (" << row.z1 << ", " << row.z2 << ")");
     const double prescribed_cp = reference::cp(row.T, row.z1, row.z2);
     const double prescribed_cv = reference::cv(row.T, row.z1, row.z2);
-    for (const Fault fault : all_faults) {
-      if ((row.faults & fault) == 0) {
+    for (const auto &f : all_faults) {
+      if ((row.faults & f.fault) == 0) {
         continue;
       }
-      SCOPED_TRACE(::testing::Message() << "fault " << fault);
-      const FaultyValues faulty = with_fault(fault, row.T, row.z1, row.z2);
-      const bool cp_differs = bits(faulty.cp) != bits(prescribed_cp);
-      const bool cv_differs = bits(faulty.cv) != bits(prescribed_cv);
-      ASSERT_TRUE(fault >= offset_inside_sum ? cv_differs : cp_differs && cv_differs);
+      SCOPED_TRACE(f.name);
+      const FaultyValues faulty = with_fault(f.fault, row.T, row.z1, row.z2);
+      if (f.changes_cp) {
+        ASSERT_NE(bits(faulty.cp), bits(prescribed_cp));
+      }
+      ASSERT_NE(bits(faulty.cv), bits(prescribed_cv));
     }
     EXPECT_IDENTICAL(cp(row.T, row.z1, row.z2), prescribed_cp);
     EXPECT_IDENTICAL(cv(row.T, row.z1, row.z2), prescribed_cv);
