@@ -60,4 +60,16 @@ double viscosity(double T, double z1, double z2, std::int64_t count) {
   return S * 0.001;
 }
 
+int rows_summed(std::int64_t count) { return count <= 0 ? 0 : count >= 2 ? 2 : 1; }
+
+double enthalpy(double T, const double *z, std::int64_t count) {
+  const int rows = rows_summed(count);
+  return enthalpy(T, rows >= 1 ? z[0] : 0.0, rows >= 2 ? z[1] : 0.0, count);
+}
+
+double viscosity(double T, const double *z, std::int64_t count) {
+  const int rows = rows_summed(count);
+  return viscosity(T, rows >= 1 ? z[0] : 0.0, rows >= 2 ? z[1] : 0.0, count);
+}
+
 } // namespace kavendil::test::reference

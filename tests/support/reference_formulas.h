@@ -67,6 +67,15 @@ double viscosity_component(const ViscosityRow &row, double T);
 // of 0 or below gives +0 without looking at T, above 2 sums both rows.
 double viscosity(double T, double z1, double z2, std::int64_t count);
 
+// The number of table rows a count sums over: none for a count of 0 or
+// below, both rows for a count above 2.
+int rows_summed(std::int64_t count);
+
+// The same enthalpy and viscosity with the fractions read from z, which
+// holds only the rows_summed(count) fractions the count sums over.
+double enthalpy(double T, const double *z, std::int64_t count);
+double viscosity(double T, const double *z, std::int64_t count);
+
 } // namespace kavendil::test::reference
 
 #endif

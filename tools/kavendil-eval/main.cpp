@@ -87,7 +87,7 @@ std::unique_ptr<Module> load_module(const Options &options, std::string &error) 
   if (!options.module.empty()) {
     candidates.push_back(options.module);
   } else if (const char *env = std::getenv("KAVENDIL_MODULE"); env != nullptr && *env != '\0') {
-    candidates.push_back(env);
+    candidates.emplace_back(env);
   } else {
     const std::string here = kavendil::host::executable_directory();
     const std::string name = kavendil::host::module_file_name();

@@ -16,9 +16,9 @@ public:
   Module(const Module &) = delete;
   Module &operator=(const Module &) = delete;
 
-  bool valid() const { return handle_ != nullptr; }
-  const std::string &path() const { return path_; }
-  const std::string &error() const { return error_; }
+  [[nodiscard]] bool valid() const { return handle_ != nullptr; }
+  [[nodiscard]] const std::string &path() const { return path_; }
+  [[nodiscard]] const std::string &error() const { return error_; }
 
   // Address of an exported name, or nullptr.
   void *symbol(const char *name) const;

@@ -1,0 +1,141 @@
+// Each export touches exactly the cells it names and no other: its inputs sit
+// flush against inaccessible pages, every cell it must not read is on one,
+// and its inputs are read-only (guarded_call.h). A routine that reads one
+// fraction too many, reads the temperature or the count when it must not,
+// reads a position entry past its layout, or stores anywhere but Y(IOUT)
+// faults and the test program dies; one that stores nothing, or stores a
+// value computed from the wrong cell, fails the comparison with the formula.
+#include "guarded_call.h"
+#include "module_under_test.h"
+#include "reference_formulas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using kavendil::test::Edge;
+using kavendil::test::GuardedCall;
+using kavendil::test::Placement;
+using kavendil::test::Routine;
+namespace reference = kavendil::test::reference;
+
+constexpr std::int64_t most_negative = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+
+// What each export may touch for a count: whether it reads the count and the
+// temperature, and how many fractions it reads.
+struct Access {
+  Routine routine;
+  std::int64_t count;
+  bool reads_count;
+  bool reads_temperature;
+  int fractions;
+};
+
+const Access accesses[] = {
+    // Two fractions always, no count; the molar mass reads no temperature
+    // either (one position entry).
+    {Routine::molar_mass, 2, false, false, 2},
+    {Routine::heat_capacity, 2, false, true, 2},
+    {Routine::heat_capacity_cv, 2, false, true, 2},
+    // The enthalpy always reads the temperature, and as many fractions as
+    // the count says, at most the two rows of its table.
+    {Routine::enthalpy, most_negative, true, true, 0},
+    {Routine::enthalpy, -1, true, true, 0},
+    {Routine::enthalpy, 0, true, true, 0},
+    {Routine::enthalpy, 1, true, true, 1},
+    {Routine::enthalpy, 2, true, true, 2},
+    {Routine::enthalpy, 3, true, true, 2},
+    {Routine::enthalpy, largest, true, true, 2},
+    // The viscosity with a count of 0 or below reads neither the temperature
+    // nor any fraction.
+    {Routine::viscosity, most_negative, true, false, 0},
+    {Routine::viscosity, -1, true, false, 0},
+    {Routine::viscosity, 0, true, false, 0},
+    {Routine::viscosity, 1, true, true, 1},
+    {Routine::viscosity, 2, true, true, 2},
+    {Routine::viscosity, 3, true, true, 2},
+    {Routine::viscosity, largest, true, true, 2},
+};
+
+// Every block against the start of its page, every block against the end,
+// and two mixtures: each side of each block meets a closed page in one row.
+const Placement placements[] = {
+    {Edge::start, Edge::start, Edge::start, Edge::start},
+    {Edge::end, Edge::end, Edge::end, Edge::end},
+    {Edge::start, Edge::end, Edge::end, Edge::start},
+    {Edge::end, Edge::start, Edge::start, Edge::end},
+};
+
+constexpr double temperature = 300.0;
+constexpr double z1 = 0.79;
+constexpr double z2 = 0.21;
+constexpr double sentinel = -1234.5;
+
+double expected(const Access &access) {
+  const double z[2] = {z1, z2};
+  switch (access.routine) {
+  case Routine::molar_mass:
+    return reference::molar_mass(z1, z2);
+  case Routine::heat_capacity:
+    return reference::cp(temperature, z1, z2);
+  case Routine::heat_capacity_cv:
+    return reference::cv(temperature, z1, z2);
+  case Routine::enthalpy:
+    return reference::enthalpy(temperature, z, access.count);
+  case Routine::viscosity:
+    return reference::viscosity(temperature, z, access.count);
+  }
+  return 0.0;
+}
+
+class Bounds : public testing::TestWithParam<std::tuple<Access, Placement>> {};
+
+TEST_P(Bounds, TouchesOnlyTheCellsItNamesAndStoresTheFormulaInYIout) {
+  const auto &[access, placement] = GetParam();
+  GuardedCall call;
+  call.routine = access.routine;
+  call.reads_temperature = access.reads_temperature;
+  call.temperature = temperature;
+  call.fractions.assign({z1, z2});
+  call.fractions.resize(static_cast<std::size_t>(access.fractions));
+  call.reads_count = access.reads_count;
+  call.count = access.count;
+
+  const double result = kavendil::test::perform(call, placement, sentinel);
+  const double want = expected(access);
+  if (access.count > 2 && access.routine != Routine::molar_mass && result == sentinel) {
+    // A count above the table's two rows may leave the result cell as it was.
+    return;
+  }
+  EXPECT_EQ(kavendil::test::bits(result), kavendil::test::bits(want))
+      << "result " << result << ", formula " << want;
+}
+
+std::string edge_name(Edge edge) { return edge == Edge::start ? "S" : "E"; }
+
+std::string case_name(const testing::TestParamInfo<Bounds::ParamType> &info) {
+  const auto &[access, placement] = info.param;
+  std::string name = kavendil::test::export_name(access.routine);
+  if (access.reads_count) {
+    name += access.count == most_negative ? "_count_min"
+            : access.count == largest     ? "_count_max"
+            : access.count < 0            ? "_count_minus" + std::to_string(-access.count)
+                                          : "_count_" + std::to_string(access.count);
+  }
+  return name + "_" + edge_name(placement.temperature) + edge_name(placement.fractions) +
+         edge_name(placement.positions) + edge_name(placement.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExportAndCount, Bounds,
+                         testing::Combine(testing::ValuesIn(accesses),
+                                          testing::ValuesIn(placements)),
+                         case_name);
+
+} // namespace

@@ -1,0 +1,51 @@
+// One export call in which every cell the call may touch sits in a guarded
+// vector (guarded_memory.h) and every cell it must not touch is out of reach:
+// a read of a fraction, a temperature or a count that the routine has no
+// business reading faults, and so does a store anywhere but Y(IOUT) or a
+// read of a position entry past the ones its layout names.
+#ifndef KAVENDIL_TESTS_GUARDED_CALL_H
+#define KAVENDIL_TESTS_GUARDED_CALL_H
+
+#include "guarded_memory.h"
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace kavendil::test {
+
+enum class Routine { molar_mass, enthalpy, heat_capacity, heat_capacity_cv, viscosity };
+const char *export_name(Routine routine);
+std::ostream &operator<<(std::ostream &out, Routine routine);
+
+// Where each block of cells sits on its page.
+struct Placement {
+  Edge temperature = Edge::end;
+  Edge fractions = Edge::end;
+  Edge positions = Edge::end;
+  Edge result = Edge::end;
+};
+
+struct GuardedCall {
+  Routine routine = Routine::molar_mass;
+  // The temperature cell, or, when the call must not read it, a position on
+  // a closed page. Ignored for the molar mass (composition-only layout).
+  bool reads_temperature = true;
+  double temperature = 0.0;
+  // Exactly the fractions the call may read, in consecutive cells; when
+  // empty, the composition position names a closed cell.
+  std::vector<double> fractions;
+  // The count cell, or, when the call must not read it, an address on a
+  // closed page.
+  bool reads_count = true;
+  std::int64_t count = 0;
+};
+
+// Makes the call with ARG4 and ARG7 pointing at closed pages and IDX(2)
+// naming a closed cell; returns Y(IOUT) afterwards, which held sentinel
+// before the call.
+double perform(const GuardedCall &call, const Placement &placement, double sentinel);
+
+} // namespace kavendil::test
+
+#endif
