@@ -114,7 +114,7 @@ endif()
 # Installs this build into a scratch prefix, then builds and runs a small
 # external C host against the installed tree through find_package and
 # through pkg-config, and runs the installed evaluator and Python binding.
-if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT KAVENDIL_INSTRUMENTED)
   find_program(KAVENDIL_PKG_CONFIG pkg-config)
   find_package(Python3 COMPONENTS Interpreter)
   add_test(

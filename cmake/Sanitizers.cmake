@@ -25,6 +25,10 @@ set(KAVENDIL_SANITIZE
 option(KAVENDIL_FUZZ "Build the libFuzzer target (Clang), with coverage on every target" OFF)
 
 set(KAVENDIL_MODULE_NO_UNDEFINED "LINKER:-z,defs")
+# An instrumented module needs an instrumented host: tests of uninstrumented
+# hosts (Python, Fortran, the installed tree) and of the plain module's
+# symbol table are left out of such builds.
+set(KAVENDIL_INSTRUMENTED OFF)
 
 if(KAVENDIL_SANITIZE OR KAVENDIL_FUZZ)
   if(MSVC)
@@ -42,6 +46,7 @@ if(KAVENDIL_SANITIZE OR KAVENDIL_FUZZ)
                       -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${_kavendil_sanitize_list})
   set(KAVENDIL_MODULE_NO_UNDEFINED "")
+  set(KAVENDIL_INSTRUMENTED ON)
 endif()
 
 # kavendil_fuzz_target(NAME SOURCES...): a libFuzzer program (its main comes
