@@ -36,3 +36,10 @@ function(kavendil_freestanding_module target)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
   endif()
 endfunction()
+
+# MinGW: every program and the module link GCC's own runtime (libstdc++,
+# libgcc, winpthread) statically, so that none of them needs a MinGW DLL
+# beside it on a Windows machine; they import only Windows' own DLLs.
+if(MINGW)
+  add_link_options(-static)
+endif()
