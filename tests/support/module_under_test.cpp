@@ -6,8 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <math.h>
 #include <memory>
+
+#if defined(__MINGW32__)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace kavendil::test {
 
@@ -49,9 +55,43 @@ std::uint64_t ulp_distance(double a, double b) {
 }
 
 namespace {
-double (*volatile c_runtime_pow)(double, double) = &::pow;
+
+using pow_function = double (*)(double, double);
+
+#if defined(__MINGW32__)
+// MinGW links a pow of its own into every program, ahead of the C runtime
+// DLL's; the module calls the DLL's. Look that one up by name, so that the
+// tests compare with the very function the module imports.
+#if defined(_UCRT)
+constexpr const char *c_runtime_dll = "ucrtbase.dll";
+#else
+constexpr const char *c_runtime_dll = "msvcrt.dll";
+#endif
+
+pow_function c_runtime_dll_pow() {
+  HMODULE crt = GetModuleHandleA(c_runtime_dll);
+  if (crt == nullptr) {
+    crt = LoadLibraryA(c_runtime_dll);
+  }
+  if (crt == nullptr) {
+    return nullptr;
+  }
+  return reinterpret_cast<pow_function>(reinterpret_cast<void *>(GetProcAddress(crt, "pow")));
+}
+
+pow_function volatile c_runtime_pow = c_runtime_dll_pow();
+#else
+pow_function volatile c_runtime_pow = &::pow;
+#endif
+
 } // namespace
 
-double runtime_pow(double base, double exponent) { return c_runtime_pow(base, exponent); }
+double runtime_pow(double base, double exponent) {
+  if (c_runtime_pow == nullptr) {
+    ADD_FAILURE() << "the C runtime's pow could not be looked up";
+    return std::nan("");
+  }
+  return c_runtime_pow(base, exponent);
+}
 
 } // namespace kavendil::test

@@ -29,7 +29,8 @@ std::uint64_t bits(double value);
 std::uint64_t ulp_distance(double a, double b);
 
 // The C runtime's pow, called at run time through a pointer the compiler
-// cannot see through, so that no compile-time folding replaces it.
+// cannot see through, so that no compile-time folding replaces it. It is the
+// pow the module calls: on Windows the C runtime DLL's, looked up by name.
 double runtime_pow(double base, double exponent);
 
 } // namespace kavendil::test
