@@ -16,7 +16,19 @@ mkdir -p "$1"
 prefix=$(cd "$1" && pwd)
 shift
 
-wine=${WINE:-wine}
+# The loader: $WINE, else Debian's wine wrapper, else its 64-bit loader.
+wine=${WINE:-}
+if [ -z "$wine" ]; then
+  if command -v wine >/dev/null 2>&1; then
+    wine=wine
+  elif [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+  else
+    echo "wine-run.sh: no Wine found (Debian: apt-get install wine64)" >&2
+    exit 127
+  fi
+fi
+wineserver=$(command -v wineserver 2>/dev/null || echo /usr/lib/wine/wineserver64)
 export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -30,17 +42,16 @@ if [ ! -e "$ready" ]; then
     if [ ! -e "$ready" ]; then
       echo "wine-run.sh: creating the Wine prefix $prefix" >&2
       log="$prefix/wineboot.log"
-      if ! wineboot -i >"$log" 2>&1; then
+      if ! "$wine" wineboot -i >"$log" 2>&1; then
         echo "wine-run.sh: wineboot failed:" >&2
         cat "$log" >&2
         exit 1
       fi
-      # A crashing test ends with its exit status, not with a debugger.
+      # A crashing program gets no dialog: Wine's debugger prints a
+      # backtrace on stderr and the program ends with a failing status.
       "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
-      "$wine" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-        >/dev/null 2>&1 || true
-      wineserver -w
+      "$wineserver" -w
       touch "$ready"
     fi
   ) 9>"$prefix.lock"
