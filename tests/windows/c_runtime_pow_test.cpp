@@ -15,9 +15,11 @@ using kavendil::test::bits;
 using kavendil::test::exports;
 using kavendil::test::runtime_pow;
 
+#if defined(__MINGW32__)
 // MinGW's own pow, linked into this program from its static library; called
 // through a pointer so that the compiler does not evaluate it itself.
 double (*volatile mingw_pow)(double, double) = &::pow;
+#endif
 
 // The viscosity correlation's B and T0 (K) for nitrogen and oxygen,
 // single-precision values widened to double.
@@ -75,17 +77,17 @@ TEST(CRuntimePow, ViscosityAtAnIntegerExponentIsTheNearestPowerOfTen) {
 }
 
 // Over the liquid range and far beyond it, every viscosity is the C runtime
-// DLL's pow times 0.001, bit for bit, including the states where MinGW's own
-// pow gives a different last bit. The sweep must contain such a state, or it
-// could not tell the two apart.
-TEST(CRuntimePow, ViscosityFollowsTheCRuntimeNotMinGWsOwnPow) {
+// DLL's pow times 0.001, bit for bit. With MinGW, that includes the states
+// where MinGW's own pow gives a different last bit; the sweep must contain
+// such a state, or it could not tell the two apart.
+TEST(CRuntimePow, ViscosityFollowsTheCRuntimePow) {
   ASSERT_NE(exports().viscosity, nullptr);
   struct Row {
     bool oxygen;
     double B, T0;
   };
   constexpr Row rows[] = {{false, nitrogen_B, nitrogen_T0}, {true, oxygen_B, oxygen_T0}};
-  int separating = 0;
+  [[maybe_unused]] int separating = 0; // states where MinGW's pow differs
   for (const Row &row : rows) {
     for (int step = 0; step < 5000; ++step) {
       const double T = 50.0 + 0.37 * step;
@@ -96,12 +98,16 @@ TEST(CRuntimePow, ViscosityFollowsTheCRuntimeNotMinGWsOwnPow) {
         ADD_FAILURE() << (row.oxygen ? "oxygen" : "nitrogen") << " at T = " << std::hexfloat << T
                       << ": " << mu << ", the C runtime's pow gives " << expected;
       }
+#if defined(__MINGW32__)
       if (bits(mingw_pow(10.0, e)) != bits(runtime_pow(10.0, e))) {
         ++separating;
       }
+#endif
     }
   }
+#if defined(__MINGW32__)
   EXPECT_GT(separating, 0) << "no state of the sweep tells MinGW's pow from the C runtime's";
+#endif
 }
 
 } // namespace
