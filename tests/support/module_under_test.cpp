@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <math.h>
 #include <memory>
 
@@ -93,5 +93,35 @@ double runtime_pow(double base, double exponent) {
   }
   return c_runtime_pow(base, exponent);
 }
+
+#if defined(__MINGW32__)
+// Boldo and Melquiond's emulation: the exact product ph + pl (Dekker), the
+// exact sum s + e of c and ph, then s plus pl + e rounded to odd, which
+// rounds once to nearest overall.
+double fused_multiply_add(double a, double b, double c) {
+  const auto split = [](double x, double &hi, double &lo) {
+    const double t = 134217729.0 * x; // 2^27 + 1
+    hi = t - (t - x);
+    lo = x - hi;
+  };
+  const double ph = a * b;
+  double ah = 0.0, al = 0.0, bh = 0.0, bl = 0.0;
+  split(a, ah, al);
+  split(b, bh, bl);
+  const double pl = ((ah * bh - ph) + ah * bl + al * bh) + al * bl;
+  const double s = c + ph;
+  const double sb = s - c;
+  const double e = (c - (s - sb)) + (ph - sb);
+  double v = pl + e;
+  const double vb = v - pl;
+  const double v_error = (pl - (v - vb)) + (e - vb);
+  if (v_error != 0.0 && (bits(v) & 1u) == 0) {
+    v = std::nextafter(v, v_error > 0.0 ? HUGE_VAL : -HUGE_VAL);
+  }
+  return s + v;
+}
+#else
+double fused_multiply_add(double a, double b, double c) { return std::fma(a, b, c); }
+#endif
 
 } // namespace kavendil::test

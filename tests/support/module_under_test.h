@@ -33,6 +33,12 @@ std::uint64_t ulp_distance(double a, double b);
 // pow the module calls: on Windows the C runtime DLL's, looked up by name.
 double runtime_pow(double base, double exponent);
 
+// a * b + c with one rounding, for tests that show what a fused multiply-add
+// would have changed. std::fma where the C library rounds it correctly; with
+// MinGW, whose own fma does not, an exact emulation (finite operands, no
+// overflow or underflow).
+double fused_multiply_add(double a, double b, double c);
+
 } // namespace kavendil::test
 
 #endif

@@ -1,7 +1,10 @@
-// The Windows module's viscosity raises 10 to a power with the C runtime
-// DLL's pow (the one a module built with MSVC calls), not with the pow that
-// MinGW links into programs from its own static library, whose last bit is
-// off at every negative integer exponent from -2 to -9.
+// The C runtime functions behind the Windows module and its tests.
+//
+// The module's viscosity raises 10 to a power with the C runtime DLL's pow
+// (the one a module built with MSVC calls), not with the pow that MinGW links
+// into programs from its own static library, whose last bit is off at every
+// negative integer exponent from -2 to -9. The tests' fused multiply-add
+// rounds once, which MinGW's own fma does not always do.
 #include "module_under_test.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@ namespace {
 
 using kavendil::test::bits;
 using kavendil::test::exports;
+using kavendil::test::fused_multiply_add;
 using kavendil::test::runtime_pow;
 
 #if defined(__MINGW32__)
@@ -108,6 +112,24 @@ TEST(CRuntimePow, ViscosityFollowsTheCRuntimePow) {
 #if defined(__MINGW32__)
   EXPECT_GT(separating, 0) << "no state of the sweep tells MinGW's pow from the C runtime's";
 #endif
+}
+
+// a * b + c rounded once. The last row is 0.22 * 28.013 + 0.78 * 31.999 with
+// the first product fused, where MinGW's own fma gives ...ee4p+4.
+TEST(FusedMultiplyAdd, RoundsOnce) {
+  const struct {
+    double a, b, c, expected;
+  } rows[] = {
+      {1.0 + 0x1p-52, 1.0 - 0x1p-52, -1.0, -0x1p-104},         // exact: -2^-104
+      {1.0 + 0x1p-30, 1.0 + 0x1p-30, -1.0, 0x1p-29 + 0x1p-60}, // exact
+      {-3.0, 0.5, 1.5, 0.0},                                   // exact zero
+      {0.22, 28.013, 0.78 * 31.999, 0x1.f1f40a2877ee5p+4},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << row.a << " * " << row.b << " + " << row.c);
+    EXPECT_EQ(bits(fused_multiply_add(row.a, row.b, row.c)), bits(row.expected))
+        << std::hexfloat << fused_multiply_add(row.a, row.b, row.c);
+  }
 }
 
 } // namespace
