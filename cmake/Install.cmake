@@ -1,0 +1,130 @@
+# The install tree, the same on every platform but for where the module goes:
+#   bin/                          kavendil-eval; kavendil.dll on Windows
+#   lib/                          kavendil.so on Linux; the import library on Windows
+#   lib/cmake/kavendil/           the CMake package: find_package(kavendil CONFIG)
+#   lib/pkgconfig/kavendil.pc     the pkg-config file
+#   include/kavendil.h
+#   share/kavendil/fortran/       kavendil.f90, the interface module
+#   share/kavendil/python/        kavendil.py, the ctypes binding
+#   share/kavendil/vba/           kavendil.bas, the Excel declarations
+#   share/doc/kavendil/           README and the property reference
+# Every path inside the tree is relative, so the tree may be moved and
+# `cmake --install --prefix` may choose the prefix at install time.
+include(CMakePackageConfigHelpers)
+
+if(WIN32)
+  set(KAVENDIL_MODULE_DIR ${CMAKE_INSTALL_BINDIR})
+else()
+  set(KAVENDIL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR})
+endif()
+set(KAVENDIL_MODULE_NAME kavendil${CMAKE_SHARED_LIBRARY_SUFFIX})
+set(KAVENDIL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kavendil)
+set(KAVENDIL_BINDINGS_DIR ${CMAKE_INSTALL_DATADIR}/kavendil)
+
+install(
+  TARGETS kavendil
+  EXPORT kavendil-targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/kavendil.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The evaluator finds the module beside itself (Windows) or in
+# ../${CMAKE_INSTALL_LIBDIR} (elsewhere).
+install(TARGETS kavendil-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# MinGW: the evaluator imports the compiler's C++ runtime DLLs unless it is
+# linked statically; the ones it names go into bin beside it.
+if(MINGW AND CMAKE_OBJDUMP)
+  set(KAVENDIL_RUNTIME_DLLS)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(
+      COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE dll_path
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${dll_path}" AND EXISTS "${dll_path}")
+      file(REAL_PATH "${dll_path}" dll_path)
+      list(APPEND KAVENDIL_RUNTIME_DLLS "${dll_path}")
+    endif()
+  endforeach()
+  install(CODE "set(kavendil_objdump \"${CMAKE_OBJDUMP}\")
+set(kavendil_runtime_dlls \"${KAVENDIL_RUNTIME_DLLS}\")
+set(kavendil_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+  install(SCRIPT cmake/InstallMinGWRuntime.cmake)
+endif()
+
+# CMake package: imported target kavendil::kavendil for hosts that link,
+# KAVENDIL_MODULE_FILE for hosts that load the module at run time.
+install(
+  EXPORT kavendil-targets
+  NAMESPACE kavendil::
+  FILE kavendil-targets.cmake
+  DESTINATION ${KAVENDIL_CMAKE_DIR})
+set(KAVENDIL_MODULE_FILE ${KAVENDIL_MODULE_DIR}/${KAVENDIL_MODULE_NAME})
+configure_package_config_file(
+  cmake/kavendil-config.cmake.in ${PROJECT_BINARY_DIR}/package/kavendil-config.cmake
+  INSTALL_DESTINATION ${KAVENDIL_CMAKE_DIR}
+  PATH_VARS KAVENDIL_MODULE_FILE CMAKE_INSTALL_INCLUDEDIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/kavendil-config-version.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/kavendil-config.cmake
+              ${PROJECT_BINARY_DIR}/package/kavendil-config-version.cmake
+        DESTINATION ${KAVENDIL_CMAKE_DIR})
+
+# pkg-config: prefix relative to the .pc file; the module's path as the
+# variable `module` for hosts that load it.
+file(RELATIVE_PATH KAVENDIL_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" KAVENDIL_PC_TO_PREFIX "${KAVENDIL_PC_TO_PREFIX}")
+if(WIN32)
+  set(KAVENDIL_PC_LINK_NAME kavendil${CMAKE_IMPORT_LIBRARY_SUFFIX})
+else()
+  set(KAVENDIL_PC_LINK_NAME ${KAVENDIL_MODULE_NAME})
+endif()
+configure_file(cmake/kavendil.pc.in ${PROJECT_BINARY_DIR}/package/kavendil.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/kavendil.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The bindings. The installed Python binding is told where the module lies
+# relative to itself.
+file(RELATIVE_PATH KAVENDIL_PYTHON_TO_MODULE /root/${KAVENDIL_BINDINGS_DIR}/python
+     /root/${KAVENDIL_MODULE_DIR})
+set(python_source ${PROJECT_SOURCE_DIR}/bindings/python/kavendil.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${python_source})
+file(READ ${python_source} python_text)
+set(python_marker "_INSTALLED_MODULE_DIR = None")
+string(FIND "${python_text}" "${python_marker}" python_marker_at)
+if(python_marker_at LESS 0)
+  message(FATAL_ERROR "${python_source} lacks the line ${python_marker}")
+endif()
+string(REPLACE "${python_marker}" "_INSTALLED_MODULE_DIR = \"${KAVENDIL_PYTHON_TO_MODULE}\""
+               python_text "${python_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/package/python/kavendil.py "${python_text}")
+install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
+        DESTINATION ${KAVENDIL_BINDINGS_DIR}/python)
+install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
+install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
+
+install(FILES README.md docs/properties.md docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  # The zip opens with the README on top.
+  install(FILES README.md DESTINATION .)
+endif()
+
+# Installs this build into a scratch prefix, then builds and runs a small
+# external C host against the installed tree through find_package and
+# through pkg-config, and runs the installed evaluator and Python binding.
+if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
+  find_program(KAVENDIL_PKG_CONFIG pkg-config)
+  find_package(Python3 COMPONENTS Interpreter)
+  add_test(
+    NAME install.package
+    COMMAND
+      ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
+      -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test -DGENERATOR=${CMAKE_GENERATOR}
+      -DC_COMPILER=${CMAKE_C_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+      -DMODULE_FILE=${KAVENDIL_MODULE_FILE} -DPKG_CONFIG=${KAVENDIL_PKG_CONFIG}
+      -DPYTHON=${Python3_EXECUTABLE}
+      -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/install/consumer -P
+      ${PROJECT_SOURCE_DIR}/tests/install/check_install.cmake)
+endif()

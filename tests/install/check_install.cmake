@@ -1,0 +1,93 @@
+# Installs a kavendil build into a scratch prefix and uses the installed tree
+# the ways a host project does. Run by CTest with -P; the variables:
+#   BUILD_DIR CONFIG WORK_DIR GENERATOR C_COMPILER LIBDIR MODULE_FILE
+#   CONSUMER_DIR PKG_CONFIG (may be empty) PYTHON (may be empty)
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run what)
+  execute_process(
+    COMMAND ${ARGN}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  message(STATUS "${what}:\n${out}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status})")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(config_args)
+if(CONFIG)
+  set(config_args --config ${CONFIG})
+endif()
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_args})
+
+foreach(
+  file IN
+  ITEMS ${MODULE_FILE}
+        include/kavendil.h
+        bin/kavendil-eval
+        ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
+        ${LIBDIR}/cmake/kavendil/kavendil-config-version.cmake
+        ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
+        ${LIBDIR}/pkgconfig/kavendil.pc
+        share/kavendil/fortran/kavendil.f90
+        share/kavendil/python/kavendil.py
+        share/kavendil/vba/kavendil.bas
+        share/doc/kavendil/README.md
+        share/doc/kavendil/properties.md
+        share/doc/kavendil/properties.svg)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The installed evaluator finds the installed module on its own.
+run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
+    ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
+if(NOT output MATCHES "\n300,28\\.013,")
+  message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
+endif()
+
+# find_package(kavendil CONFIG): a linking and a loading host.
+run("configure the consumer"
+    ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+run("build the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
+run("linked host" ${WORK_DIR}/consumer/linked_host)
+run("loading host" ${WORK_DIR}/consumer/loading_host)
+if(NOT output MATCHES "loaded ${prefix}/${MODULE_FILE}")
+  message(FATAL_ERROR "the loading host did not load the installed module")
+endif()
+
+# pkg-config: compile and link the same host by hand.
+if(PKG_CONFIG)
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+  run("pkg-config flags" ${PKG_CONFIG} --cflags --libs kavendil)
+  separate_arguments(flags UNIX_COMMAND "${output}")
+  run("pkg-config module" ${PKG_CONFIG} --variable=module kavendil)
+  string(STRIP "${output}" module)
+  if(NOT EXISTS ${module})
+    message(FATAL_ERROR "pkg-config names a module that does not exist: ${module}")
+  endif()
+  run("compile with pkg-config" ${C_COMPILER} ${CONSUMER_DIR}/host.c ${flags} -o
+      ${WORK_DIR}/pkg_config_host)
+  run("pkg-config host" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR}
+      ${WORK_DIR}/pkg_config_host)
+else()
+  message(STATUS "pkg-config not found: its file is installed but not tried")
+endif()
+
+# The installed Python binding finds the installed module on its own.
+if(PYTHON)
+  run("installed Python binding" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE ${PYTHON} -B
+      ${CMAKE_CURRENT_LIST_DIR}/check_python_binding.py ${prefix}/share/kavendil/python)
+  file(REAL_PATH ${prefix}/${MODULE_FILE} installed_module)
+  string(STRIP "${output}" found)
+  file(REAL_PATH "${found}" found)
+  if(NOT found STREQUAL installed_module)
+    message(FATAL_ERROR "the installed binding loaded ${found}, not ${installed_module}")
+  endif()
+endif()
