@@ -1,0 +1,61 @@
+# cmake -DCASE=case-file.cmake [-DEMULATOR=wine] -P run_eval_case.cmake
+#
+# Runs kavendil-eval once and checks its exit, stdout and stderr. The case
+# file sets:
+#   eval_emulator   what runs the program (CMAKE_CROSSCOMPILING_EMULATOR),
+#                   empty when it runs natively; -DEMULATOR overrides it
+#   eval_program    the evaluator
+#   eval_args       the arguments
+#   expect_success  TRUE: exit 0, nothing on stderr
+#                   FALSE: a plain non-zero exit, nothing on stdout and a
+#                   single line on stderr
+#   stdout_regex    what stdout must match (CMake regex; optional)
+#   stderr_regex    what stderr must match (optional)
+cmake_minimum_required(VERSION 3.25)
+include("${CASE}")
+if(DEFINED EMULATOR)
+  set(eval_emulator ${EMULATOR})
+endif()
+
+execute_process(
+  COMMAND ${eval_emulator} ${eval_program} ${eval_args}
+  RESULT_VARIABLE exit_code
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+# Text-mode output on Windows ends lines with CR LF.
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+
+set(problems "")
+if(expect_success)
+  if(NOT exit_code STREQUAL "0")
+    string(APPEND problems "exit '${exit_code}', expected 0\n")
+  endif()
+  if(NOT err STREQUAL "")
+    string(APPEND problems "stderr is not empty\n")
+  endif()
+else()
+  # A number: a crash shows as a text such as "Segmentation fault".
+  if(NOT exit_code MATCHES "^[1-9][0-9]*$")
+    string(APPEND problems "exit '${exit_code}', expected a non-zero exit code\n")
+  endif()
+  if(NOT out STREQUAL "")
+    string(APPEND problems "stdout is not empty\n")
+  endif()
+  if(NOT err MATCHES "^[^\n]+\n$")
+    string(APPEND problems "stderr is not one line\n")
+  endif()
+endif()
+if(DEFINED stdout_regex AND NOT out MATCHES "${stdout_regex}")
+  string(APPEND problems "stdout does not match: ${stdout_regex}\n")
+endif()
+if(DEFINED stderr_regex AND NOT err MATCHES "${stderr_regex}")
+  string(APPEND problems "stderr does not match: ${stderr_regex}\n")
+endif()
+
+list(JOIN eval_args " " shown_args)
+if(problems)
+  message(FATAL_ERROR "kavendil-eval ${shown_args}\n${problems}"
+                      "--- exit: ${exit_code}\n--- stdout:\n${out}--- stderr:\n${err}")
+endif()
+message(STATUS "kavendil-eval ${shown_args}: as expected")

@@ -1,0 +1,130 @@
+# cmake -DMODULE=kavendil.so -DNM=nm [-DREADELF=readelf] [-DOBJDUMP=objdump]
+#       -P check_elf_exports.cmake
+#
+# Checks what the module shows a loader:
+#   - it defines exactly the five export names, all functions;
+#   - it needs nothing but pow from outside, besides the weak symbols every
+#     shared object gets from the toolchain's start-up files;
+#   - it needs no C++ runtime library, only the C math and C libraries.
+cmake_minimum_required(VERSION 3.25)
+
+set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
+                     XT48IF_PUGVISC)
+set(required_imports pow)
+set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
+                        _ITM_deregisterTMCloneTable)
+set(allowed_libraries_regex "^(libm|libc)\\.so(\\.[0-9]+)*$")
+
+set(failures "")
+macro(fail message)
+  string(APPEND failures "  ${message}\n")
+endmacro()
+
+if(NOT EXISTS "${MODULE}")
+  message(FATAL_ERROR "no module at '${MODULE}'")
+endif()
+if(NOT NM)
+  message(FATAL_ERROR "no nm given (-DNM=...)")
+endif()
+
+# nm -D prints "ADDRESS TYPE NAME" for defined and "TYPE NAME" for undefined
+# symbols; NAME may carry a version, as in pow@GLIBC_2.29.
+function(dynamic_symbols option out_names out_lines)
+  execute_process(
+    COMMAND "${NM}" -D ${option} "${MODULE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE text
+    ERROR_VARIABLE error)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} -D ${option} failed: ${error}")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  list(FILTER lines EXCLUDE REGEX "^[ \t]*$")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+    string(REGEX REPLACE "@.*$" "" name "${name}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out_names} "${names}" PARENT_SCOPE)
+  set(${out_lines} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Defined: exactly the five names, each a function in the text section.
+dynamic_symbols(--defined-only defined defined_lines)
+set(sorted_defined ${defined})
+list(SORT sorted_defined)
+set(sorted_expected ${expected_exports})
+list(SORT sorted_expected)
+if(NOT sorted_defined STREQUAL sorted_expected)
+  fail("defined dynamic symbols are [${sorted_defined}], expected [${sorted_expected}]")
+endif()
+foreach(line IN LISTS defined_lines)
+  if(NOT line MATCHES "^[0-9a-fA-F]+ T ")
+    fail("not a global function: '${line}'")
+  endif()
+endforeach()
+
+# Undefined: pow, strong; otherwise only the loader's weak symbols.
+dynamic_symbols(--undefined-only undefined undefined_lines)
+foreach(name IN LISTS required_imports)
+  if(NOT name IN_LIST undefined)
+    fail("'${name}' is not imported")
+  endif()
+endforeach()
+foreach(line IN LISTS undefined_lines)
+  string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  string(REGEX MATCH "^[ \t]*([A-Za-z]) " type_match "${line}")
+  set(type "${CMAKE_MATCH_1}")
+  if(name IN_LIST required_imports)
+    if(NOT type STREQUAL "U")
+      fail("'${name}' is imported as '${type}', expected a strong reference")
+    endif()
+  elseif(name IN_LIST loader_weak_symbols)
+    if(NOT type STREQUAL "w")
+      fail("'${name}' is imported as '${type}', expected a weak reference")
+    endif()
+  else()
+    fail("unexpected import '${line}'")
+  endif()
+endforeach()
+
+# Needed libraries: the C math library and the C library, nothing else.
+if(READELF)
+  execute_process(
+    COMMAND "${READELF}" -d "${MODULE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE dynamic
+    ERROR_VARIABLE error)
+  set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
+elseif(OBJDUMP)
+  execute_process(
+    COMMAND "${OBJDUMP}" -p "${MODULE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE dynamic
+    ERROR_VARIABLE error)
+  set(needed_regex "NEEDED[ \t]+([^ \t\n]+)")
+else()
+  message(FATAL_ERROR "neither readelf nor objdump given")
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "reading the dynamic section failed: ${error}")
+endif()
+string(REGEX MATCHALL "${needed_regex}" needed_entries "${dynamic}")
+set(needed "")
+foreach(entry IN LISTS needed_entries)
+  string(REGEX MATCH "${needed_regex}" unused "${entry}")
+  list(APPEND needed "${CMAKE_MATCH_1}")
+endforeach()
+foreach(library IN LISTS needed)
+  if(NOT library MATCHES "${allowed_libraries_regex}")
+    fail("needs '${library}'")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${MODULE}:\n${failures}")
+endif()
+list(JOIN needed ", " needed_text)
+message(STATUS "${MODULE}: exports [${sorted_defined}]; imports [${undefined}]; needs [${needed_text}]")
