@@ -38,3 +38,11 @@ function(kavendil_freestanding_module target)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
+# MinGW: every program and the module link GCC's own runtime (libstdc++,
+# libgcc, winpthread) statically, so that none of them needs a MinGW DLL
+# beside it on a Windows machine; they import only Windows' own DLLs.
+# A release build drops the symbols and the debug information that MinGW's
+# start-up objects carry, which are most of an unstripped image.
+if(MINGW)
+  add_link_options(-static $<$<CONFIG:Release,MinSizeRel>:-s>)
+endif()

@@ -5,9 +5,8 @@
 // boiling point); in the gas it is far off and falls as T rises. A count of 0
 // or below gives +0 without reading T; a count above 2 sums the two rows of
 // the table and reads no third fraction.
+#include "c_runtime_pow.h"
 #include "properties.h"
-
-#include <cmath>
 
 namespace kavendil {
 namespace {
@@ -38,7 +37,7 @@ void PUGVISC(const double *T, const double * /*S2*/, const double *Z, const std:
     for (std::int64_t i = 0; i < n; ++i) {
       // The reciprocal difference first, then the product.
       const double e = (r - 1.0 / correlations[i].T0) * correlations[i].B;
-      S += std::pow(base, e) * Z[i];
+      S += c_runtime_pow(base, e) * Z[i];
     }
   }
   *RES = S * millipascal_to_pascal;

@@ -17,6 +17,7 @@ namespace {
 using kavendil::test::bits;
 using kavendil::test::call_state;
 using kavendil::test::exports;
+using kavendil::test::fused_multiply_add;
 namespace reference = kavendil::test::reference;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -104,7 +105,7 @@ enum Fault : unsigned {
 };
 
 double fused_cubic(const reference::Cubic &k, double T) {
-  return std::fma(std::fma(std::fma(k.d, T, k.c), T, k.b), T, k.a);
+  return fused_multiply_add(fused_multiply_add(fused_multiply_add(k.d, T, k.c), T, k.b), T, k.a);
 }
 double power_cubic(const reference::Cubic &k, double T) {
   return k.a + k.b * T + k.c * (T * T) + k.d * (T * T * T);
@@ -130,17 +131,17 @@ FaultyValues with_fault(Fault fault, double T, double z1, double z2) {
     return {p, p - k};
   }
   case fused_nitrogen_product: {
-    const double p = std::fma(n, z1, o * z2);
+    const double p = fused_multiply_add(n, z1, o * z2);
     return {p, p - k};
   }
   case fused_oxygen_product: {
-    const double p = std::fma(o, z2, n * z1);
+    const double p = fused_multiply_add(o, z2, n * z1);
     return {p, p - k};
   }
   case offset_inside_sum:
     return {n * z1 + o * z2, n * z1 + (o * z2 - k)};
   case offset_fused:
-    return {n * z1 + o * z2, std::fma(o, z2, std::fma(n, z1, -k))};
+    return {n * z1 + o * z2, fused_multiply_add(o, z2, fused_multiply_add(n, z1, -k))};
   }
   return {};
 }

@@ -14,6 +14,7 @@
 namespace {
 
 using kavendil::test::call_molar_mass;
+using kavendil::test::fused_multiply_add;
 namespace reference = kavendil::test::reference;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -72,10 +73,10 @@ TEST(MolarMass, RowsWhereAFusedMultiplyAddGivesOtherBits) {
   for (const auto &row : fused_rows) {
     SCOPED_TRACE(::testing::Message() << "z = (" << row.z1 << ", " << row.z2 << ")");
     const double prescribed = reference::molar_mass(row.z1, row.z2);
-    const double nitrogen_fused =
-        std::fma(row.z1, reference::nitrogen_molar_mass, row.z2 * reference::oxygen_molar_mass);
-    const double oxygen_fused =
-        std::fma(row.z2, reference::oxygen_molar_mass, row.z1 * reference::nitrogen_molar_mass);
+    const double nitrogen_fused = fused_multiply_add(row.z1, reference::nitrogen_molar_mass,
+                                                     row.z2 * reference::oxygen_molar_mass);
+    const double oxygen_fused = fused_multiply_add(row.z2, reference::oxygen_molar_mass,
+                                                   row.z1 * reference::nitrogen_molar_mass);
     ASSERT_NE(kavendil::test::bits(nitrogen_fused), kavendil::test::bits(prescribed));
     ASSERT_NE(kavendil::test::bits(oxygen_fused), kavendil::test::bits(prescribed));
     EXPECT_IDENTICAL(call_molar_mass(row.z1, row.z2), prescribed);

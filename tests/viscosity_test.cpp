@@ -20,6 +20,7 @@ namespace {
 using kavendil::test::bits;
 using kavendil::test::call_state;
 using kavendil::test::exports;
+using kavendil::test::fused_multiply_add;
 using kavendil::test::runtime_pow;
 using kavendil::test::ulp_distance;
 namespace reference = kavendil::test::reference;
@@ -136,7 +137,7 @@ TEST(Viscosity, RowsWhereAnotherOperationOrderGivesOtherBits) {
       const char *fault;
       double prescribed, faulty;
     } alternatives[] = {
-        {"fused sum", two, std::fma(mu2, z2, mu1 * z1) * 0.001},
+        {"fused sum", two, fused_multiply_add(mu2, z2, mu1 * z1) * 0.001},
         {"distributed product", two,
          (distributed_component(N2, T) * z1 + distributed_component(O2, T) * z2) * 0.001},
         {"common denominator", two,

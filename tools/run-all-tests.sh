@@ -23,4 +23,19 @@ timeout 600 tools/run-clang-tidy.sh build/clang
 run asan
 run tsan
 run fuzz
+
+# kavendil.dll, cross-built with MinGW-w64, every test run under Wine.
+# .ci/run installs the tools; only a machine without them skips this.
+windows_tools_missing() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || return 0
+  command -v wine >/dev/null || [ -x /usr/lib/wine/wine64 ] || return 0
+  [ -f /usr/src/googletest/CMakeLists.txt ] || return 0
+  return 1
+}
+if windows_tools_missing; then
+  echo "== SKIPPED windows-x64: needs g++-mingw-w64-x86-64-posix, wine64 and googletest" \
+    "(apt-get install g++-mingw-w64-x86-64-posix wine wine64 googletest)"
+else
+  run windows-x64
+fi
 echo "all test suites passed"

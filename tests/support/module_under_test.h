@@ -29,8 +29,15 @@ std::uint64_t bits(double value);
 std::uint64_t ulp_distance(double a, double b);
 
 // The C runtime's pow, called at run time through a pointer the compiler
-// cannot see through, so that no compile-time folding replaces it.
+// cannot see through, so that no compile-time folding replaces it. It is the
+// pow the module calls: on Windows the C runtime DLL's, looked up by name.
 double runtime_pow(double base, double exponent);
+
+// a * b + c with one rounding, for tests that show what a fused multiply-add
+// would have changed. std::fma where the C library rounds it correctly; with
+// MinGW, whose own fma does not, an exact emulation (finite operands, no
+// overflow or underflow).
+double fused_multiply_add(double a, double b, double c);
 
 } // namespace kavendil::test
 

@@ -1,0 +1,31 @@
+// The power function of the platform's C runtime, the one a host's own code
+// calls and a module built with MSVC calls.
+//
+// MinGW-w64 links a pow of its own from libmingwex ahead of the C runtime
+// DLL's, and that one misrounds simple cases (10^-2 comes out one unit in the
+// last place high). Its import library keeps only the DLL's import slot,
+// __imp_pow, so the module calls msvcrt.dll's pow through that slot. Elsewhere
+// this is std::pow.
+#ifndef KAVENDIL_C_RUNTIME_POW_H
+#define KAVENDIL_C_RUNTIME_POW_H
+
+#include <cmath>
+
+#if defined(__MINGW32__)
+// The import address table entry the loader fills with the C runtime's pow.
+extern "C" double (*__imp_pow)(double, double);
+#endif
+
+namespace kavendil {
+
+inline double c_runtime_pow(double x, double y) {
+#if defined(__MINGW32__)
+  return __imp_pow(x, y);
+#else
+  return std::pow(x, y);
+#endif
+}
+
+} // namespace kavendil
+
+#endif
