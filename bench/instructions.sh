@@ -32,7 +32,7 @@ command -v valgrind >/dev/null || {
   exit 1
 }
 
-passes=20
+passes=50
 states=2048
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,7 +54,7 @@ per_call() {
 
 empty=$(per_call molar_mass empty 2)
 bare=$(per_call molar_mass bare 2)
-echo "callgrind, instructions per call (empty routine loop $empty, bare loop $bare)"
+printf 'callgrind, instructions per call (empty routine loop %.2f, bare loop %.2f)\n' "$empty" "$bare"
 printf '%-17s %5s %8s %9s %7s %6s  %s\n' property count export function inline over \
   "target <= 6"
 status=0
