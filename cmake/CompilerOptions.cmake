@@ -36,3 +36,21 @@ function(kavendil_freestanding_module target)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
   endif()
 endfunction()
+
+# Optimised builds of the module are optimised across its sources, so that
+# each export's property routine is inlined into it: the export then reads
+# its positions and computes in one body, with no second call and no
+# shuffling of arguments between the two. It changes no arithmetic: every
+# function keeps the floating-point options it was compiled with.
+function(kavendil_interprocedural target)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT supported OUTPUT why LANGUAGES C CXX)
+  if(supported)
+    set_target_properties(
+      ${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
+                           INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON
+                           INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+  else()
+    message(STATUS "kavendil: no link-time optimisation (${why})")
+  endif()
+endfunction()
