@@ -70,7 +70,7 @@ for row in molar_mass:2 enthalpy:1 enthalpy:2 heat_capacity:2 heat_capacity_cv:2
     BEGIN {
       own = export_loop - empty + 1
       formula = in_loop - bare
-      over = own - formula
+      over = sprintf("%.2f", own - formula) + 0
       printf "%-17s %5s %8.2f %9.2f %7.2f %6.2f  %s\n", property, count, own,
         function_loop - empty + 1, formula, over, over <= 6 ? "ok" : "MISSED"
       exit over <= 6 ? 0 : 1
