@@ -13,4 +13,7 @@ run() {
 # bit-exact suite must pass unchanged under both.
 run default
 run host-flags
+# The benchmarks are built, not run (timings belong to a quiet machine), so
+# that they keep compiling.
+run bench
 echo "all test suites passed"
