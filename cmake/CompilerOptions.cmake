@@ -46,3 +46,26 @@ include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 if(MINGW)
   add_link_options(-static $<$<CONFIG:Release,MinSizeRel>:-s>)
 endif()
+
+# Release builds of the module are optimised across its sources, so that
+# each export's property routine is inlined into it: the export then reads
+# its positions and computes in one body, with no second call and no
+# shuffling of arguments between the two. It changes no arithmetic: every
+# function keeps the floating-point options it was compiled with.
+#
+# Not on Windows: there the module-definition file exports the names, and
+# MinGW's linker does not tell the link-time optimiser so; it drops the five
+# routines as unused and links a DLL whose exports point at nothing.
+function(kavendil_interprocedural target)
+  if(WIN32)
+    return()
+  endif()
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT supported OUTPUT why LANGUAGES C CXX)
+  if(supported)
+    set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
+                                               INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+  else()
+    message(STATUS "kavendil: no link-time optimisation (${why})")
+  endif()
+endfunction()

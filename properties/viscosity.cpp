@@ -26,18 +26,23 @@ static_assert(correlations[1].B == double(85.68f) && correlations[1].T0 == doubl
 constexpr double base = 10.0;
 constexpr double millipascal_to_pascal = 0.001;
 
+// log10 mu = (1/T - 1/T0) * B: the reciprocal difference first, then the
+// product.
+double exponent(const Andrade &row, double r) { return (r - 1.0 / row.T0) * row.B; }
+
 } // namespace
 
 void PUGVISC(const double *T, const double * /*S2*/, const double *Z, const std::int64_t *N,
              double *RES, void * /*ARG7*/) {
-  const std::int64_t n = *N < component_rows ? *N : component_rows;
+  const std::int64_t n = *N;
+  // The two rows written out rather than looped over: a loop keeps its index
+  // in saved registers across each call of pow. A count above 2 sums both.
   double S = 0.0;
   if (n >= 1) {
     const double r = 1.0 / *T;
-    for (std::int64_t i = 0; i < n; ++i) {
-      // The reciprocal difference first, then the product.
-      const double e = (r - 1.0 / correlations[i].T0) * correlations[i].B;
-      S += c_runtime_pow(base, e) * Z[i];
+    S += c_runtime_pow(base, exponent(correlations[0], r)) * Z[0];
+    if (n >= 2) {
+      S += c_runtime_pow(base, exponent(correlations[1], r)) * Z[1];
     }
   }
   *RES = S * millipascal_to_pascal;

@@ -38,4 +38,8 @@ if windows_tools_missing; then
 else
   run windows-x64
 fi
+
+# The benchmarks are built, not run (timings belong to a quiet machine), so
+# that they keep compiling.
+run bench
 echo "all test suites passed"

@@ -1,0 +1,220 @@
+// kavendil_bench: the time per call of each export, called through the
+// address a host looks up, against what no call can undercut:
+//   (a) the same formula compiled inline in the calling loop,
+//   (b) one call of an empty routine with the same seven arguments, through
+//       an address found the same way in a module of its own,
+//   (c) for the viscosity, the power-function calls alone on the same
+//       exponents.
+// Then the same calls from 1, 2, 4, ... threads up to the number of cores,
+// each thread with vectors of its own. A summary after the run prints the
+// ratios, from medians when --benchmark_repetitions is given.
+#include "call_loop.h"
+#include "summary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace kavendil::bench;
+
+// Each thread has states of its own, from a seed of its own.
+std::uint32_t seed(const benchmark::State &st) {
+  return 20260001u + static_cast<std::uint32_t>(st.thread_index());
+}
+
+// Calls per second, shown beside the times; summed over the threads.
+void count_calls(benchmark::State &st, const HostVectors &v) {
+  st.counters["calls"] =
+      benchmark::Counter(static_cast<double>(st.iterations()) * static_cast<double>(v.size()),
+                         benchmark::Counter::kIsRate);
+}
+
+// An export, or the empty routine, through its looked-up address.
+void through_address(benchmark::State &st, kavendil_routine routine, bool state_layout,
+                     std::int64_t count) {
+  HostVectors v(count, seed(st));
+  const std::int64_t *idx = v.positions(state_layout);
+  for (auto _ : st) {
+    pass(v, idx, routine);
+  }
+  count_calls(st, v);
+}
+
+// Floor (a): the formula inline in the loop, one value at a time.
+template <typename Formula> void inline_formula(benchmark::State &st, std::int64_t count) {
+  HostVectors v(count, seed(st));
+  const std::int64_t *idx = v.positions(Formula::state_layout);
+  for (auto _ : st) {
+    pass(v, idx, Inline<Formula>{});
+  }
+  count_calls(st, v);
+}
+
+// Floor (c): 10^e for each exponent the viscosity forms, and nothing else.
+void power_only(benchmark::State &st, std::int64_t count) {
+  HostVectors v(count, seed(st));
+  std::vector<double> exponents(2 * v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const double r = 1.0 / v.temperature(i);
+    exponents[2 * i] = nitrogen_exponent(r);
+    exponents[2 * i + 1] = oxygen_exponent(r);
+  }
+  for (auto _ : st) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      for (std::int64_t k = 0; k < count; ++k) {
+        double mu = std::pow(10.0, exponents[2 * i + static_cast<std::size_t>(k)]);
+        benchmark::DoNotOptimize(mu);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  count_calls(st, v);
+}
+
+// What a core gives each thread while n run at once, with no memory and no
+// library at all: a chain of dependent multiply-adds, as many steps per pass
+// as a pass makes calls. Its time follows the core's clock and nothing else.
+void clock_reference(benchmark::State &st) {
+  std::uint64_t x = static_cast<std::uint64_t>(st.thread_index()) + 3;
+  for (auto _ : st) {
+    for (std::size_t i = 0; i < states_per_pass; ++i) {
+      x = x * x + 1;
+    }
+    benchmark::DoNotOptimize(x);
+  }
+}
+
+struct Property {
+  const char *name;
+  kavendil_routine kavendil::host::Exports::*slot;
+  bool state_layout;
+  bool reads_count;
+  void (*formula)(benchmark::State &, std::int64_t);
+  void (*formula_once)(const HostVectors &, std::size_t, double *);
+};
+
+template <typename Formula> void formula_once(const HostVectors &v, std::size_t i, double *out) {
+  const std::int64_t one = 1;
+  Formula::evaluate(v.x(i), v.count(), out, nullptr, v.positions(Formula::state_layout), &one,
+                    nullptr);
+}
+
+template <typename Formula>
+constexpr Property property(kavendil_routine kavendil::host::Exports::*slot, bool reads_count) {
+  return {Formula::name,         slot, Formula::state_layout, reads_count, &inline_formula<Formula>,
+          &formula_once<Formula>};
+}
+
+using kavendil::host::Exports;
+const Property properties[] = {
+    property<MolarMass>(&Exports::molar_mass, false),
+    property<Enthalpy>(&Exports::enthalpy, true),
+    property<HeatCapacity>(&Exports::heat_capacity, false),
+    property<HeatCapacityCv>(&Exports::heat_capacity_cv, false),
+    property<Viscosity>(&Exports::viscosity, true),
+};
+
+// The floor is only a floor if it computes the same thing: every state, at
+// every count used, must give the export's bits.
+bool formulas_match(const Exports &exports) {
+  for (const Property &p : properties) {
+    for (std::int64_t count = 1; count <= 2; ++count) {
+      HostVectors v(count, 1);
+      const kavendil_routine routine = exports.*p.slot;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        routine(v.x(i), v.count(), v.y(i), nullptr, v.positions(p.state_layout), v.out(), nullptr);
+        double expected = 0.0;
+        p.formula_once(v, i, &expected);
+        if (std::memcmp(&expected, v.y(i), sizeof expected) != 0) {
+          std::fprintf(stderr,
+                       "kavendil_bench: %s at T = %.17g, count %lld: the export gives %a, the "
+                       "formula written here %a\n",
+                       p.name, v.temperature(i), static_cast<long long>(count), *v.y(i), expected);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<int> thread_counts() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<int> counts;
+  for (int n = 1; n < cores; n *= 2) {
+    counts.push_back(n);
+  }
+  counts.push_back(cores > 0 ? cores : 1);
+  return counts;
+}
+
+void register_benchmarks(const LoadedModules &modules) {
+  const Exports &exports = modules.exports();
+  for (const Property &p : properties) {
+    for (std::int64_t count = p.reads_count ? 1 : 2; count <= 2; ++count) {
+      const std::string suffix = "/count:" + std::to_string(count);
+      benchmark::RegisterBenchmark((std::string(p.name) + "/export" + suffix).c_str(),
+                                   through_address, exports.*p.slot, p.state_layout, count);
+      benchmark::RegisterBenchmark((std::string(p.name) + "/formula" + suffix).c_str(), p.formula,
+                                   count);
+    }
+  }
+  benchmark::RegisterBenchmark(empty_call_name, through_address, modules.empty_routine(), true,
+                               std::int64_t{2});
+  for (std::int64_t count = 1; count <= 2; ++count) {
+    benchmark::RegisterBenchmark(("viscosity/pow/count:" + std::to_string(count)).c_str(),
+                                 power_only, count);
+  }
+  // The inline formula from as many threads shows what the machine itself
+  // allows: it shares nothing with the module.
+  const std::vector<int> threads = thread_counts();
+  for (const Property &p : properties) {
+    const std::string family = std::string(threads_prefix) + p.name;
+    benchmark::internal::Benchmark *runs[] = {
+        benchmark::RegisterBenchmark((family + "/export").c_str(), through_address, exports.*p.slot,
+                                     p.state_layout, std::int64_t{2}),
+        benchmark::RegisterBenchmark((family + "/formula").c_str(), p.formula, std::int64_t{2}),
+    };
+    for (benchmark::internal::Benchmark *b : runs) {
+      for (int n : threads) {
+        b->Threads(n);
+      }
+      b->UseRealTime();
+    }
+  }
+  auto *clock = benchmark::RegisterBenchmark(clock_reference_name, clock_reference);
+  for (int n : threads) {
+    clock->Threads(n);
+  }
+  clock->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  static const LoadedModules modules;
+  if (!modules.ok()) {
+    std::fprintf(stderr, "kavendil_bench: %s\n", modules.error().c_str());
+    return 1;
+  }
+  if (!formulas_match(modules.exports())) {
+    return 1;
+  }
+  register_benchmarks(modules);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary(modules.module_path());
+  benchmark::Shutdown();
+  return 0;
+}
