@@ -14,6 +14,11 @@ run() {
 # bit-exact suite must pass unchanged under both.
 run default
 run host-flags
+
+# The benchmarks are built, not run (timings belong to a quiet machine), so
+# that they keep compiling.
+run bench
+
 # Clang with warnings as errors and clang-tidy on its compile commands; the
 # whole suite under AddressSanitizer + UndefinedBehaviorSanitizer and under
 # ThreadSanitizer; then the fuzz target against the instrumented module for
@@ -38,8 +43,4 @@ if windows_tools_missing; then
 else
   run windows-x64
 fi
-
-# The benchmarks are built, not run (timings belong to a quiet machine), so
-# that they keep compiling.
-run bench
 echo "all test suites passed"
