@@ -10,10 +10,11 @@ run() {
   timeout "${2:-1200}" cmake --workflow --preset "$1"
 }
 
-# The module as released, then built with a host's aggressive flags: the
-# bit-exact suite must pass unchanged under both.
+# The module as released, then built with a host's aggressive flags (FMA
+# contraction, then fast-math): the bit-exact suite must pass unchanged.
 run default
 run host-flags
+run host-fast-math
 
 # The benchmarks are built, not run (timings belong to a quiet machine), so
 # that they keep compiling.
