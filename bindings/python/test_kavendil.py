@@ -285,9 +285,9 @@ class Finding(unittest.TestCase):
         self.without_environment()
         shutil.copy(os.path.join(HERE, "kavendil.py"), self.scratch)
         shutil.copy(self.built, os.path.join(self.scratch, kavendil.MODULE_FILE_NAME))
-        spec = importlib.util.spec_from_file_location("kavendil_copy", os.path.join(self.scratch, "kavendil.py"))
-        copy = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(copy)
+        module_spec = importlib.util.spec_from_file_location("kavendil_copy", os.path.join(self.scratch, "kavendil.py"))
+        copy = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(copy)
         self.assertEqual(copy.default_module().path, os.path.join(self.scratch, kavendil.MODULE_FILE_NAME))
         self.assertEqual(copy.molar_mass((0.0, 1.0)), 31.999)
 
