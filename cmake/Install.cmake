@@ -29,7 +29,8 @@ install(
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/kavendil.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/kavendil.h ${KAVENDIL_GENERATED_INCLUDE_DIR}/kavendil_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The evaluator finds the module beside itself (Windows) or in
 # ../${CMAKE_INSTALL_LIBDIR} (elsewhere).
 install(TARGETS kavendil-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -48,6 +48,8 @@
 
 #include <stdint.h>
 
+#include "kavendil_version.h"
+
 #if defined(KAVENDIL_BUILDING) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define KAVENDIL_API __attribute__((visibility("default")))
 #else

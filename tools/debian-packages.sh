@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Debian packages the builds and tests need, written once: .ci/run
+# installs them and the README points here.
+# Usage: tools/debian-packages.sh            print the list, one package a line
+#        tools/debian-packages.sh --install  apt-get install whichever are missing
+set -euo pipefail
+
+packages=(
+  # The module, the evaluator and the test suite.
+  cmake ninja-build g++ libgtest-dev libcli11-dev
+  # Fortran host, Python binding, pkg-config host.
+  gfortran python3 python3-venv pkg-config
+  # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
+  clang libclang-rt-14-dev clang-tidy
+  # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and
+  # GoogleTest's sources to build for it.
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # The benchmarks, built but not run.
+  libbenchmark-dev
+)
+
+if [[ ${1:-} != --install ]]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${missing[@]}"
+fi
