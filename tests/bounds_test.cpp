@@ -22,18 +22,24 @@ namespace {
 using kavendil::test::Edge;
 using kavendil::test::GuardedCall;
 using kavendil::test::Placement;
-using kavendil::test::Routine;
 namespace reference = kavendil::test::reference;
+using kavendil::host::ExportInfo;
+using kavendil::host::Exports;
 
 constexpr std::int64_t most_negative = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+constexpr const ExportInfo *molar_mass = &kavendil::test::export_of(&Exports::molar_mass);
+constexpr const ExportInfo *cp = &kavendil::test::export_of(&Exports::heat_capacity);
+constexpr const ExportInfo *cv = &kavendil::test::export_of(&Exports::heat_capacity_cv);
+constexpr const ExportInfo *enthalpy = &kavendil::test::export_of(&Exports::enthalpy);
+constexpr const ExportInfo *viscosity = &kavendil::test::export_of(&Exports::viscosity);
 
-// What each export may touch for a count: whether it reads the count and the
-// temperature, and how many fractions it reads.
+// What each export may touch for a count: whether it reads the temperature
+// and how many fractions it reads (whether it reads the count is in the
+// export table).
 struct Access {
-  Routine routine;
+  const ExportInfo *routine;
   std::int64_t count;
-  bool reads_count;
   bool reads_temperature;
   int fractions;
 };
@@ -41,27 +47,27 @@ struct Access {
 const Access accesses[] = {
     // Two fractions always, no count; the molar mass reads no temperature
     // either (one position entry).
-    {Routine::molar_mass, 2, false, false, 2},
-    {Routine::heat_capacity, 2, false, true, 2},
-    {Routine::heat_capacity_cv, 2, false, true, 2},
+    {molar_mass, 2, false, 2},
+    {cp, 2, true, 2},
+    {cv, 2, true, 2},
     // The enthalpy always reads the temperature, and as many fractions as
     // the count says, at most the two rows of its table.
-    {Routine::enthalpy, most_negative, true, true, 0},
-    {Routine::enthalpy, -1, true, true, 0},
-    {Routine::enthalpy, 0, true, true, 0},
-    {Routine::enthalpy, 1, true, true, 1},
-    {Routine::enthalpy, 2, true, true, 2},
-    {Routine::enthalpy, 3, true, true, 2},
-    {Routine::enthalpy, largest, true, true, 2},
+    {enthalpy, most_negative, true, 0},
+    {enthalpy, -1, true, 0},
+    {enthalpy, 0, true, 0},
+    {enthalpy, 1, true, 1},
+    {enthalpy, 2, true, 2},
+    {enthalpy, 3, true, 2},
+    {enthalpy, largest, true, 2},
     // The viscosity with a count of 0 or below reads neither the temperature
     // nor any fraction.
-    {Routine::viscosity, most_negative, true, false, 0},
-    {Routine::viscosity, -1, true, false, 0},
-    {Routine::viscosity, 0, true, false, 0},
-    {Routine::viscosity, 1, true, true, 1},
-    {Routine::viscosity, 2, true, true, 2},
-    {Routine::viscosity, 3, true, true, 2},
-    {Routine::viscosity, largest, true, true, 2},
+    {viscosity, most_negative, false, 0},
+    {viscosity, -1, false, 0},
+    {viscosity, 0, false, 0},
+    {viscosity, 1, true, 1},
+    {viscosity, 2, true, 2},
+    {viscosity, 3, true, 2},
+    {viscosity, largest, true, 2},
 };
 
 // Every block against the start of its page, every block against the end,
@@ -78,26 +84,9 @@ constexpr double z1 = 0.79;
 constexpr double z2 = 0.21;
 constexpr double sentinel = -1234.5;
 
-double expected(const Access &access) {
-  const double z[2] = {z1, z2};
-  switch (access.routine) {
-  case Routine::molar_mass:
-    return reference::molar_mass(z1, z2);
-  case Routine::heat_capacity:
-    return reference::cp(temperature, z1, z2);
-  case Routine::heat_capacity_cv:
-    return reference::cv(temperature, z1, z2);
-  case Routine::enthalpy:
-    return reference::enthalpy(temperature, z, access.count);
-  case Routine::viscosity:
-    return reference::viscosity(temperature, z, access.count);
-  }
-  return 0.0;
-}
-
 class Bounds : public testing::TestWithParam<std::tuple<Access, Placement>> {};
 
-TEST_P(Bounds, TouchesOnlyTheCellsItNamesAndStoresTheFormulaInYIout) {
+TEST_P(Bounds, TouchesOnlyItsCellsAndStoresTheFormula) {
   const auto &[access, placement] = GetParam();
   GuardedCall call;
   call.routine = access.routine;
@@ -105,15 +94,12 @@ TEST_P(Bounds, TouchesOnlyTheCellsItNamesAndStoresTheFormulaInYIout) {
   call.temperature = temperature;
   call.fractions.assign({z1, z2});
   call.fractions.resize(static_cast<std::size_t>(access.fractions));
-  call.reads_count = access.reads_count;
+  call.reads_count = access.routine->reads_count;
   call.count = access.count;
 
   const double result = kavendil::test::perform(call, placement, sentinel);
-  const double want = expected(access);
-  if (access.count > 2 && access.routine != Routine::molar_mass && result == sentinel) {
-    // A count above the table's two rows may leave the result cell as it was.
-    return;
-  }
+  const double z[2] = {z1, z2};
+  const double want = reference::expected(*access.routine, temperature, z, access.count);
   EXPECT_EQ(kavendil::test::bits(result), kavendil::test::bits(want))
       << "result " << result << ", formula " << want;
 }
@@ -122,8 +108,8 @@ std::string edge_name(Edge edge) { return edge == Edge::start ? "S" : "E"; }
 
 std::string case_name(const testing::TestParamInfo<Bounds::ParamType> &info) {
   const auto &[access, placement] = info.param;
-  std::string name = kavendil::test::export_name(access.routine);
-  if (access.reads_count) {
+  std::string name = access.routine->name;
+  if (access.routine->reads_count) {
     name += access.count == most_negative ? "_count_min"
             : access.count == largest     ? "_count_max"
             : access.count < 0            ? "_count_minus" + std::to_string(-access.count)
@@ -133,7 +119,7 @@ std::string case_name(const testing::TestParamInfo<Bounds::ParamType> &info) {
          edge_name(placement.positions) + edge_name(placement.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExportAndCount, Bounds,
+INSTANTIATE_TEST_SUITE_P(EveryExport, Bounds,
                          testing::Combine(testing::ValuesIn(accesses),
                                           testing::ValuesIn(placements)),
                          case_name);

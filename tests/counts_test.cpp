@@ -66,7 +66,7 @@ TEST(Counts, AboveTwoSumsBothRowsAndReadsNoThirdFraction) {
       SCOPED_TRACE(::testing::Message() << "T = " << T);
       const double H = call_state(exports().enthalpy, T, 0.79, 0.21, n);
       EXPECT_IDENTICAL(H, call_state(exports().enthalpy, T, 0.79, 0.21, 2));
-      EXPECT_WITHIN_FREE_ORDER_ULPS(H, reference::enthalpy(T, 0.79, 0.21, 2));
+      EXPECT_IDENTICAL(H, reference::enthalpy(T, 0.79, 0.21, 2));
       const double mu = call_state(exports().viscosity, T, 0.79, 0.21, n);
       EXPECT_IDENTICAL(mu, call_state(exports().viscosity, T, 0.79, 0.21, 2));
       EXPECT_VISCOSITY(mu, reference::viscosity(T, 0.79, 0.21, 2));
@@ -77,8 +77,8 @@ TEST(Counts, AboveTwoSumsBothRowsAndReadsNoThirdFraction) {
 TEST(Counts, OneComponentSumsTheNitrogenRowOnly) {
   for (const double T : {60.0, 300.0}) {
     SCOPED_TRACE(::testing::Message() << "T = " << T);
-    EXPECT_WITHIN_FREE_ORDER_ULPS(call_state(exports().enthalpy, T, 0.79, nan, 1),
-                                  reference::enthalpy(T, 0.79, 0.0, 1));
+    EXPECT_IDENTICAL(call_state(exports().enthalpy, T, 0.79, nan, 1),
+                     reference::enthalpy(T, 0.79, 0.0, 1));
     EXPECT_VISCOSITY(call_state(exports().viscosity, T, 0.79, nan, 1),
                      reference::viscosity(T, 0.79, 0.0, 1));
   }

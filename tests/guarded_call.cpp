@@ -6,47 +6,8 @@
 
 namespace kavendil::test {
 
-const char *export_name(Routine routine) {
-  switch (routine) {
-  case Routine::molar_mass:
-    return "XT48IF_PUAVMOLW";
-  case Routine::enthalpy:
-    return "XT48IF_PUGENTHM";
-  case Routine::heat_capacity:
-    return "XT48IF_PUGHCAPM";
-  case Routine::heat_capacity_cv:
-    return "XT48IF_PUGHCAPMCV";
-  case Routine::viscosity:
-    return "XT48IF_PUGVISC";
-  }
-  return "?";
-}
-
-std::ostream &operator<<(std::ostream &out, Routine routine) { return out << export_name(routine); }
-
-namespace {
-
-kavendil_routine address_of(Routine routine) {
-  const host::Exports &e = exports();
-  switch (routine) {
-  case Routine::molar_mass:
-    return e.molar_mass;
-  case Routine::enthalpy:
-    return e.enthalpy;
-  case Routine::heat_capacity:
-    return e.heat_capacity;
-  case Routine::heat_capacity_cv:
-    return e.heat_capacity_cv;
-  case Routine::viscosity:
-    return e.viscosity;
-  }
-  return nullptr;
-}
-
-} // namespace
-
 double perform(const GuardedCall &call, const Placement &placement, double sentinel) {
-  const kavendil_routine routine = address_of(call.routine);
+  const kavendil_routine routine = address_of(*call.routine);
   if (routine == nullptr) {
     return sentinel;
   }
@@ -59,7 +20,7 @@ double perform(const GuardedCall &call, const Placement &placement, double senti
           : X.place(3, placement.fractions, std::span<const double>(call.fractions));
   GuardedVector<std::int64_t> IDX;
   std::int64_t first_entry = 0;
-  if (call.routine == Routine::molar_mass) {
+  if (call.routine->layout == host::Layout::composition) {
     const std::array<std::int64_t, 1> entries = {composition};
     first_entry = IDX.place(1, placement.positions, std::span<const std::int64_t>(entries));
   } else {

@@ -6,6 +6,7 @@
 #ifndef KAVENDIL_TESTS_GUARDED_CALL_H
 #define KAVENDIL_TESTS_GUARDED_CALL_H
 
+#include "exports.h"
 #include "guarded_memory.h"
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace kavendil::test {
-
-enum class Routine { molar_mass, enthalpy, heat_capacity, heat_capacity_cv, viscosity };
-const char *export_name(Routine routine);
-std::ostream &operator<<(std::ostream &out, Routine routine);
 
 // Where each block of cells sits on its page.
 struct Placement {
@@ -27,7 +24,7 @@ struct Placement {
 };
 
 struct GuardedCall {
-  Routine routine = Routine::molar_mass;
+  const host::ExportInfo *routine = &host::export_table[0];
   // The temperature cell, or, when the call must not read it, a position on
   // a closed page. Ignored for the molar mass (composition-only layout).
   bool reads_temperature = true;

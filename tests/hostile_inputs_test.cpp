@@ -23,8 +23,10 @@
 
 namespace {
 
+using kavendil::host::ExportInfo;
+using kavendil::host::Exports;
+using kavendil::test::export_of;
 using kavendil::test::GuardedCall;
-using kavendil::test::Routine;
 namespace reference = kavendil::test::reference;
 
 enum class Kind { nan, plus_infinity, minus_infinity, plus_zero, minus_zero, finite };
@@ -75,7 +77,7 @@ constexpr double reference_temperature = 273.1499938964844;
 
 struct Row {
   const char *label;
-  Routine routine;
+  const ExportInfo *routine;
   double T;
   double z1;
   double z2;
@@ -84,15 +86,15 @@ struct Row {
 };
 
 std::ostream &operator<<(std::ostream &out, const Row &row) {
-  return out << row.label << ": " << row.routine << " T=" << row.T << " z=(" << row.z1 << ", "
+  return out << row.label << ": " << row.routine->name << " T=" << row.T << " z=(" << row.z1 << ", "
              << row.z2 << ") count=" << row.count << " -> " << kind_name(row.kind);
 }
 
-constexpr Routine M = Routine::molar_mass;
-constexpr Routine Cp = Routine::heat_capacity;
-constexpr Routine Cv = Routine::heat_capacity_cv;
-constexpr Routine H = Routine::enthalpy;
-constexpr Routine V = Routine::viscosity;
+constexpr const ExportInfo *M = &export_of(&Exports::molar_mass);
+constexpr const ExportInfo *Cp = &export_of(&Exports::heat_capacity);
+constexpr const ExportInfo *Cv = &export_of(&Exports::heat_capacity_cv);
+constexpr const ExportInfo *H = &export_of(&Exports::enthalpy);
+constexpr const ExportInfo *V = &export_of(&Exports::viscosity);
 
 // clang-format off
 const Row rows[] = {
@@ -209,30 +211,9 @@ const Row rows[] = {
 };
 // clang-format on
 
-double formula(const Row &row) {
-  const double z[2] = {row.z1, row.z2};
-  switch (row.routine) {
-  case Routine::molar_mass:
-    return reference::molar_mass(row.z1, row.z2);
-  case Routine::heat_capacity:
-    return reference::cp(row.T, row.z1, row.z2);
-  case Routine::heat_capacity_cv:
-    return reference::cv(row.T, row.z1, row.z2);
-  case Routine::enthalpy:
-    return reference::enthalpy(row.T, z, row.count);
-  case Routine::viscosity:
-    return reference::viscosity(row.T, z, row.count);
-  }
-  return 0.0;
-}
-
-bool reads_count(Routine routine) {
-  return routine == Routine::enthalpy || routine == Routine::viscosity;
-}
-
 class HostileInputs : public testing::TestWithParam<Row> {};
 
-TEST_P(HostileInputs, GiveTheIeeeResultOfTheFormula) {
+TEST_P(HostileInputs, GiveTheIeeeResult) {
   const Row &row = GetParam();
   GuardedCall call;
   call.routine = row.routine;
@@ -240,21 +221,19 @@ TEST_P(HostileInputs, GiveTheIeeeResultOfTheFormula) {
   call.fractions.assign({row.z1, row.z2});
   call.reads_count = true;
   call.count = row.count;
-  if (reads_count(row.routine)) {
+  if (row.routine->reads_count) {
     const int rows_read = reference::rows_summed(row.count);
     call.fractions.resize(static_cast<std::size_t>(rows_read));
-    call.reads_temperature = row.routine == Routine::enthalpy || rows_read > 0;
+    call.reads_temperature = row.routine == H || rows_read > 0;
   }
 
-  // The sentinel is a NaN with a payload no row produces; a count above two
-  // may leave it in place.
+  // The sentinel is a NaN with a payload no row produces.
   const double sentinel = std::bit_cast<double>(std::uint64_t{0x7ff8badc0ffee000});
   const double result = kavendil::test::perform(call, {}, sentinel);
-  if (reads_count(row.routine) && row.count > 2 &&
-      kavendil::test::bits(result) == kavendil::test::bits(sentinel)) {
-    return;
-  }
-  const double want = formula(row);
+  const double z[2] = {row.z1, row.z2};
+  const double want = reference::expected(*row.routine, row.T, z, row.count);
+  EXPECT_NE(kavendil::test::bits(result), kavendil::test::bits(sentinel))
+      << "the call left Y(IOUT) as it was";
   EXPECT_EQ(kind_name(kind_of(result)), kind_name(row.kind)) << "result " << result;
   EXPECT_EQ(kind_name(kind_of(want)), kind_name(row.kind)) << "formula " << want;
   if (!std::isnan(want)) {
@@ -264,7 +243,7 @@ TEST_P(HostileInputs, GiveTheIeeeResultOfTheFormula) {
 }
 
 std::string row_name(const testing::TestParamInfo<Row> &row) {
-  return std::string(kavendil::test::export_name(row.param.routine)) + "_" + row.param.label;
+  return std::string(row.param.routine->name) + "_" + row.param.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, testing::ValuesIn(rows), row_name);

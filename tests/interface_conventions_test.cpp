@@ -24,56 +24,28 @@ using Position = std::int64_t;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-enum class Layout { composition, state };
-enum class Match { exact, free_order, viscosity };
-
-struct Export {
-  const char *name;
-  kavendil_routine kavendil::host::Exports::*routine;
-  Layout layout;
-  bool reads_count;
-  Match match;
-  double (*expected)(double T, double z1, double z2); // count 2
-};
-
-const Export all_exports[] = {
-    {"XT48IF_PUAVMOLW", &kavendil::host::Exports::molar_mass, Layout::composition, false,
-     Match::exact, [](double, double z1, double z2) { return reference::molar_mass(z1, z2); }},
-    {"XT48IF_PUGENTHM", &kavendil::host::Exports::enthalpy, Layout::state, true, Match::free_order,
-     [](double T, double z1, double z2) { return reference::enthalpy(T, z1, z2, 2); }},
-    {"XT48IF_PUGHCAPM", &kavendil::host::Exports::heat_capacity, Layout::state, false, Match::exact,
-     [](double T, double z1, double z2) { return reference::cp(T, z1, z2); }},
-    {"XT48IF_PUGHCAPMCV", &kavendil::host::Exports::heat_capacity_cv, Layout::state, false,
-     Match::exact, [](double T, double z1, double z2) { return reference::cv(T, z1, z2); }},
-    {"XT48IF_PUGVISC", &kavendil::host::Exports::viscosity, Layout::state, true, Match::viscosity,
-     [](double T, double z1, double z2) { return reference::viscosity(T, z1, z2, 2); }},
-};
-
-// gtest prints the export a case runs on by its name.
-void PrintTo(const Export &e, std::ostream *os) { *os << e.name; }
+using kavendil::host::ExportInfo;
+using kavendil::host::Layout;
 
 // The state every test below places somewhere in its vectors.
 constexpr double T = 123.25;
 constexpr double z1 = 0.625;
 constexpr double z2 = 0.375;
 
-class Conventions : public ::testing::TestWithParam<Export> {
+class Conventions : public ::testing::TestWithParam<ExportInfo> {
 protected:
-  kavendil_routine routine() const { return exports().*(GetParam().routine); }
+  kavendil_routine routine() const { return exports().*(GetParam().slot); }
   bool state_layout() const { return GetParam().layout == Layout::state; }
 
+  // Viscosities through EXPECT_VISCOSITY (the C runtime's pow), the rest
+  // bit for bit.
   void expect_result(double actual) const {
-    const double expected = GetParam().expected(T, z1, z2);
-    switch (GetParam().match) {
-    case Match::exact:
-      EXPECT_IDENTICAL(actual, expected);
-      break;
-    case Match::free_order:
-      EXPECT_WITHIN_FREE_ORDER_ULPS(actual, expected);
-      break;
-    case Match::viscosity:
+    const double z[2] = {z1, z2};
+    const double expected = reference::expected(GetParam(), T, z, 2);
+    if (GetParam().slot == &kavendil::host::Exports::viscosity) {
       EXPECT_VISCOSITY(actual, expected);
-      break;
+    } else {
+      EXPECT_IDENTICAL(actual, expected);
     }
   }
 
@@ -229,9 +201,9 @@ TEST_P(Conventions, OverwritesItsOwnInputWhenXAndYAreOneVector) {
   }
 }
 
-std::vector<Export> state_exports() {
-  std::vector<Export> out;
-  for (const Export &e : all_exports) {
+std::vector<ExportInfo> state_exports() {
+  std::vector<ExportInfo> out;
+  for (const ExportInfo &e : kavendil::host::export_table) {
     if (e.layout == Layout::state) {
       out.push_back(e);
     }
@@ -239,9 +211,12 @@ std::vector<Export> state_exports() {
   return out;
 }
 
-std::string export_name(const ::testing::TestParamInfo<Export> &param) { return param.param.name; }
+std::string export_name(const ::testing::TestParamInfo<ExportInfo> &param) {
+  return param.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(EveryExport, Conventions, ::testing::ValuesIn(all_exports), export_name);
+INSTANTIATE_TEST_SUITE_P(EveryExport, Conventions,
+                         ::testing::ValuesIn(kavendil::host::export_table), export_name);
 INSTANTIATE_TEST_SUITE_P(StateLayout, StateConventions, ::testing::ValuesIn(state_exports()),
                          export_name);
 

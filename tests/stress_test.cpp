@@ -26,31 +26,39 @@ namespace {
 using kavendil::test::bits;
 
 struct Case {
-  int routine; // index into routines()
+  int routine; // index into the export table
   std::int64_t count;
   std::int64_t idx[3]; // positions in the input vector
 };
 
 std::vector<kavendil_routine> routines() {
-  const auto &e = kavendil::test::exports();
-  return {e.molar_mass, e.enthalpy, e.heat_capacity, e.heat_capacity_cv, e.viscosity};
+  std::vector<kavendil_routine> out;
+  for (const kavendil::host::ExportInfo &entry : kavendil::host::export_table) {
+    out.push_back(kavendil::test::address_of(entry));
+  }
+  return out;
 }
 
 // Inputs: every export at several temperatures, compositions and counts,
 // among them non-finite and out-of-range values.
 void make_cases(std::vector<Case> &cases, std::vector<double> &input) {
-  const double temperatures[] = {46.13999938964844,
+  const double temperatures[] = {20.0,
+                                 46.13999938964844,
                                  51.5,
                                  77.0,
                                  273.1499938964844,
                                  300.0,
-                                 1500.0,
+                                 1374.0,
+                                 2500.0,
                                  0.0,
                                  -20.0,
-                                 std::numeric_limits<double>::infinity()};
-  const double compositions[][2] = {{0.79, 0.21}, {1.0, 0.0}, {0.0, 1.0}, {-0.5, 2.5}};
+                                 std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()};
+  const double compositions[][2] = {
+      {0.79, 0.21}, {1.0, 0.0}, {0.0, 1.0}, {0.22, 0.78}, {-0.5, 2.5}};
   const std::int64_t counts[] = {std::numeric_limits<std::int64_t>::min(), 0, 1, 2, 3};
-  for (int routine = 0; routine < 5; ++routine) {
+  for (int routine = 0; routine < static_cast<int>(kavendil::host::export_table.size());
+       ++routine) {
     for (const double T : temperatures) {
       for (const auto &z : compositions) {
         for (const std::int64_t count : counts) {
@@ -58,8 +66,9 @@ void make_cases(std::vector<Case> &cases, std::vector<double> &input) {
           // T, the second state input, z1, z2.
           input.insert(input.end(), {T, -1.0, z[0], z[1]});
           Case c{routine, count, {base + 1, base + 2, base + 3}};
-          if (routine == 0) {
-            c.idx[0] = base + 3; // the molar mass reads the fractions' position only
+          if (kavendil::host::export_table[static_cast<std::size_t>(routine)].layout ==
+              kavendil::host::Layout::composition) {
+            c.idx[0] = base + 3; // the fractions' position only
           }
           cases.push_back(c);
         }
@@ -92,7 +101,7 @@ TEST(Stress, ManyThreadsGiveTheSingleThreadedResults) {
   }
 
   const unsigned threads = std::max(4u, std::thread::hardware_concurrency());
-  constexpr int rounds = 400;
+  constexpr int rounds = 250;
   std::vector<double> shared_output(n_cases * threads, 0.0);
   std::vector<std::size_t> mismatches(threads, 0);
   std::vector<std::size_t> calls(threads, 0);

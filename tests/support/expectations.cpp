@@ -50,12 +50,6 @@ std::string describe(double value) {
   return mismatch(actual_text, expected_text, actual, expected);
 }
 
-::testing::AssertionResult within_free_order_ulps(const char *actual_text,
-                                                  const char *expected_text, double actual,
-                                                  double expected) {
-  return within(actual_text, expected_text, actual, expected, free_order_ulps);
-}
-
 ::testing::AssertionResult viscosity_matches(const char *actual_text, const char *expected_text,
                                              double actual, double expected) {
   return within(actual_text, expected_text, actual, expected, viscosity_ulps);

@@ -18,15 +18,6 @@ std::string describe(double value);
 ::testing::AssertionResult identical(const char *actual_text, const char *expected_text,
                                      double actual, double expected);
 
-// Results whose operation order is free (the enthalpy) match when they are
-// within this many units in the last place.
-inline constexpr std::uint64_t free_order_ulps = 4;
-
-// Within free_order_ulps; non-finite values must be identical.
-::testing::AssertionResult within_free_order_ulps(const char *actual_text,
-                                                  const char *expected_text, double actual,
-                                                  double expected);
-
 // How far a viscosity may lie from the formula evaluated with this
 // platform's C runtime pow. The module calls the same pow, so the bits agree
 // here; a runtime whose pow rounds differently from the one the reference
@@ -42,8 +33,6 @@ inline constexpr std::uint64_t viscosity_ulps = 0;
 
 #define EXPECT_IDENTICAL(actual, expected)                                                         \
   EXPECT_PRED_FORMAT2(::kavendil::test::identical, actual, expected)
-#define EXPECT_WITHIN_FREE_ORDER_ULPS(actual, expected)                                            \
-  EXPECT_PRED_FORMAT2(::kavendil::test::within_free_order_ulps, actual, expected)
 #define EXPECT_VISCOSITY(actual, expected)                                                         \
   EXPECT_PRED_FORMAT2(::kavendil::test::viscosity_matches, actual, expected)
 

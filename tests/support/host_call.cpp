@@ -20,7 +20,7 @@ double call(kavendil_routine routine, const std::int64_t *N, const double (&X)[5
     ADD_FAILURE() << "the export was not resolved";
     return never_read;
   }
-  double Y[3] = {sentinel_before, sentinel_before, sentinel_after};
+  double Y[3] = {sentinel_before, result_cell_before_call, sentinel_after};
   const std::int64_t IOUT = 2;
   routine(X, N, Y, nullptr, IDX, &IOUT, nullptr);
   EXPECT_IDENTICAL(Y[0], sentinel_before) << "the call wrote Y(1)";

@@ -16,6 +16,9 @@
 
 namespace kavendil::test {
 
+// What the result cell Y(2) holds before the call.
+inline constexpr double result_cell_before_call = -1.25e300;
+
 // XT48IF_PUAVMOLW for fractions (z1, z2); N is null.
 double call_molar_mass(double z1, double z2);
 
