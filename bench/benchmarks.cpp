@@ -47,10 +47,15 @@ void through_address(benchmark::State &st, kavendil_routine routine, bool state_
   count_calls(st, v);
 }
 
+// Whether an export reads the state layout of positions.
+constexpr bool state_layout(kavendil_routine kavendil::host::Exports::*slot) {
+  return kavendil::host::export_of(slot).layout == kavendil::host::Layout::state;
+}
+
 // Floor (a): the formula inline in the loop, one value at a time.
 template <typename Formula> void inline_formula(benchmark::State &st, std::int64_t count) {
   HostVectors v(count, seed(st));
-  const std::int64_t *idx = v.positions(Formula::state_layout);
+  const std::int64_t *idx = v.positions(state_layout(Formula::slot));
   for (auto _ : st) {
     pass(v, idx, Inline<Formula>{});
   }
@@ -62,9 +67,10 @@ void power_only(benchmark::State &st, std::int64_t count) {
   HostVectors v(count, seed(st));
   std::vector<double> exponents(2 * v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const double r = 1.0 / v.temperature(i);
-    exponents[2 * i] = nitrogen_exponent(r);
-    exponents[2 * i + 1] = oxygen_exponent(r);
+    exponents[2 * i] =
+        reference::viscosity_exponent(reference::nitrogen_viscosity, v.temperature(i));
+    exponents[2 * i + 1] =
+        reference::viscosity_exponent(reference::oxygen_viscosity, v.temperature(i));
   }
   for (auto _ : st) {
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -102,23 +108,24 @@ struct Property {
 
 template <typename Formula> void formula_once(const HostVectors &v, std::size_t i, double *out) {
   const std::int64_t one = 1;
-  Formula::evaluate(v.x(i), v.count(), out, nullptr, v.positions(Formula::state_layout), &one,
+  Formula::evaluate(v.x(i), v.count(), out, nullptr, v.positions(state_layout(Formula::slot)), &one,
                     nullptr);
 }
 
-template <typename Formula>
-constexpr Property property(kavendil_routine kavendil::host::Exports::*slot, bool reads_count) {
-  return {Formula::name,         slot, Formula::state_layout, reads_count, &inline_formula<Formula>,
+// The layout and whether the count is read come from the export table.
+template <typename Formula> constexpr Property property() {
+  return {Formula::name,
+          Formula::slot,
+          state_layout(Formula::slot),
+          kavendil::host::export_of(Formula::slot).reads_count,
+          &inline_formula<Formula>,
           &formula_once<Formula>};
 }
 
 using kavendil::host::Exports;
 const Property properties[] = {
-    property<MolarMass>(&Exports::molar_mass, false),
-    property<Enthalpy>(&Exports::enthalpy, true),
-    property<HeatCapacity>(&Exports::heat_capacity, false),
-    property<HeatCapacityCv>(&Exports::heat_capacity_cv, false),
-    property<Viscosity>(&Exports::viscosity, true),
+    property<MolarMass>(),      property<Enthalpy>(),  property<HeatCapacity>(),
+    property<HeatCapacityCv>(), property<Viscosity>(),
 };
 
 // The floor is only a floor if it computes the same thing: every state, at

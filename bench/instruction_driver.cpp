@@ -68,17 +68,15 @@ struct Property {
   kavendil_routine function;
 };
 
-template <typename Formula> constexpr Property property(kavendil_routine Exports::*slot) {
-  return {Formula::name, slot, Formula::state_layout, &inline_loop<Formula>,
-          &formula_function<Formula>};
+template <typename Formula> constexpr Property property() {
+  return {Formula::name, Formula::slot,
+          kavendil::host::export_of(Formula::slot).layout == kavendil::host::Layout::state,
+          &inline_loop<Formula>, &formula_function<Formula>};
 }
 
 const Property properties[] = {
-    property<MolarMass>(&Exports::molar_mass),
-    property<Enthalpy>(&Exports::enthalpy),
-    property<HeatCapacity>(&Exports::heat_capacity),
-    property<HeatCapacityCv>(&Exports::heat_capacity_cv),
-    property<Viscosity>(&Exports::viscosity),
+    property<MolarMass>(),      property<Enthalpy>(),  property<HeatCapacity>(),
+    property<HeatCapacityCv>(), property<Viscosity>(),
 };
 
 int usage() {

@@ -13,7 +13,8 @@
 // its bits. A mismatch aborts, which libFuzzer reports as a crash and saves.
 //
 // Input: a sequence of records, each
-//   op        export = op % 5; (op / 5) % 2 = 1: Y is the same vector as X
+//   op        export = the export table's entry op % 5; (op / 5) % 2 = 1: Y is
+//             the same vector as X
 //   count     one byte b: b < 240 gives b % 9 - 3, else 8 bytes, any int64
 //   kx        input vector length, 1 + kx % 6 (raised to what the call needs)
 //   t, s2, z  positions (reduced into the allowed range)
@@ -44,9 +45,9 @@ namespace reference = kavendil::test::reference;
 
 kavendil::host::Exports exports;
 
-enum Routine { molar_mass, enthalpy, heat_capacity, heat_capacity_cv, viscosity };
-constexpr const char *names[] = {"XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM",
-                                 "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"};
+using kavendil::host::export_table;
+using kavendil::host::ExportInfo;
+using kavendil::host::Layout;
 
 class Input {
 public:
@@ -112,9 +113,10 @@ std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 bool same(double a, double b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
 
-[[noreturn]] void fail(const char *what, int routine, std::int64_t count, double got, double want) {
+[[noreturn]] void fail(const char *what, const ExportInfo &routine, std::int64_t count, double got,
+                       double want) {
   std::fprintf(stderr, "%s: %s count=%lld result=%a (0x%016llx) expected=%a (0x%016llx)\n", what,
-               names[routine], static_cast<long long>(count), got,
+               routine.name, static_cast<long long>(count), got,
                static_cast<unsigned long long>(bits(got)), want,
                static_cast<unsigned long long>(bits(want)));
   std::abort();
@@ -134,14 +136,17 @@ template <typename T> T *dangling() {
 
 void one_call(Input &in) {
   const std::uint8_t op = in.byte();
-  const int routine = op % 5;
-  const bool aliased = (op / 5) % 2 == 1;
+  const ExportInfo &routine = export_table[op % export_table.size()];
+  const bool aliased = (op / export_table.size()) % 2 == 1;
   const std::int64_t count = in.count();
-  const bool reads_count = routine == enthalpy || routine == viscosity;
+  const bool reads_count = routine.reads_count;
+  const bool composition_layout = routine.layout == Layout::composition;
 
-  // How many fractions the call reads and whether it reads the temperature.
+  // How many fractions the call reads and whether it reads the temperature:
+  // the viscosity reads no temperature when it sums no row.
   const int fractions = reads_count ? reference::rows_summed(count) : 2;
-  const bool reads_temperature = routine != molar_mass && (routine != viscosity || fractions > 0);
+  const bool reads_temperature =
+      !composition_layout && (routine.slot != &kavendil::host::Exports::viscosity || fractions > 0);
 
   const std::int64_t kx = std::max<std::int64_t>(1 + in.byte() % 6, std::max(fractions, 1));
   // Cells that must be read lie inside the vector; the others may be one past it.
@@ -173,7 +178,7 @@ void one_call(Input &in) {
   const std::vector<double> y_before(Y, Y + ny);
 
   std::unique_ptr<std::int64_t[]> IDX;
-  if (routine == molar_mass) {
+  if (composition_layout) {
     IDX.reset(new std::int64_t[1]{z});
   } else {
     IDX.reset(new std::int64_t[3]{t, s2, z});
@@ -187,35 +192,14 @@ void one_call(Input &in) {
   }
   void *unreferenced = dangling<double>();
 
-  const kavendil_routine call[] = {exports.molar_mass, exports.enthalpy, exports.heat_capacity,
-                                   exports.heat_capacity_cv, exports.viscosity};
-  call[routine](X.get(), count_address, Y, unreferenced, IDX.get(), IOUT.get(), unreferenced);
+  (exports.*routine.slot)(X.get(), count_address, Y, unreferenced, IDX.get(), IOUT.get(),
+                          unreferenced);
 
   const double T = x_before[static_cast<std::size_t>(t - 1)];
-  const double *zs = x_before.data() + (z - 1);
-  double want = 0.0;
-  switch (routine) {
-  case molar_mass:
-    want = reference::molar_mass(zs[0], zs[1]);
-    break;
-  case heat_capacity:
-    want = reference::cp(T, zs[0], zs[1]);
-    break;
-  case heat_capacity_cv:
-    want = reference::cv(T, zs[0], zs[1]);
-    break;
-  case enthalpy:
-    want = reference::enthalpy(T, zs, count);
-    break;
-  default:
-    want = reference::viscosity(T, zs, count);
-    break;
-  }
+  const double want = reference::expected(routine, T, x_before.data() + (z - 1), count);
   const auto out = static_cast<std::size_t>(iout - 1);
   const double got = Y[out];
-  // A count above the two table rows may leave the result cell as it was.
-  const bool untouched_allowed = reads_count && count > 2;
-  if (!same(got, want) && !(untouched_allowed && bits(got) == bits(y_before[out]))) {
+  if (!same(got, want)) {
     fail("wrong result", routine, count, got, want);
   }
   for (std::size_t i = 0; i < ny; ++i) {

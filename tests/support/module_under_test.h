@@ -17,15 +17,7 @@ namespace kavendil::test {
 // calling test with the loader's message.
 const host::Exports &exports();
 
-// The export table's entry for one slot of host::Exports.
-constexpr const host::ExportInfo &export_of(kavendil_routine host::Exports::*slot) {
-  for (const host::ExportInfo &entry : host::export_table) {
-    if (entry.slot == slot) {
-      return entry;
-    }
-  }
-  return host::export_table[0]; // not reached: every slot has an entry
-}
+using host::export_of;
 
 // The looked-up address of an export.
 inline kavendil_routine address_of(const host::ExportInfo &entry) { return exports().*entry.slot; }

@@ -45,6 +45,16 @@ inline constexpr std::array<ExportInfo, 5> export_table{{
     {"XT48IF_PUGVISC", &Exports::viscosity, Layout::state, true, "viscosity", "Pa s"},
 }};
 
+// The table entry of one slot of Exports.
+constexpr const ExportInfo &export_of(kavendil_routine Exports::*slot) {
+  for (const ExportInfo &entry : export_table) {
+    if (entry.slot == slot) {
+      return entry;
+    }
+  }
+  return export_table[0]; // not reached: every slot has an entry
+}
+
 // The table entry of an exported name, or nullptr.
 const ExportInfo *find_export(const std::string &name);
 
