@@ -27,10 +27,17 @@ constexpr double joule_to_kilojoule = 0.001;
 constexpr double reference_temperature = 273.1499938964844;
 static_assert(reference_temperature == double(273.15f));
 
-// The order of the four terms, and of the component sum, is free (the results
-// may differ in the last bits only). This code adds the terms left to right,
-// with T^2 = T*T and T^3 = T^2*T, and the components in table order.
-double term(const Polynomial &p, double T, double T2, double T3) {
+// The order of operations. The correlation leaves the order of the four terms
+// and of the component sum open; this library fixes one, and its results are
+// the bits of exactly this order:
+//   T2 = T*T, T3 = T2*T
+//   p_i = ((A_i + B_i*T) + C_i*T2) + D_i*T3      terms left to right
+//   S = (0 + z_1*p_1) + z_2*p_2                  components in table order
+//   H = (S * 0.001) * (T - 273.1499938964844)    scale first, then the distance
+// Another order is not "the last bits only": it may differ by a few ulps of
+// the terms' own size, |T - Tref| * 0.001 * sum |z_i * term|, which near a
+// root of a polynomial (about 2294.3 K for nitrogen) is thousands of ulps of H.
+double polynomial(const Polynomial &p, double T, double T2, double T3) {
   return p.A + p.B * T + p.C * T2 + p.D * T3;
 }
 
@@ -44,7 +51,7 @@ void PUGENTHM(const double *T, const double * /*S2*/, const double *Z, const std
   const double t3 = t2 * t;
   double S = 0.0;
   for (std::int64_t i = 0; i < n; ++i) {
-    S += Z[i] * term(polynomials[i], t, t2, t3);
+    S += Z[i] * polynomial(polynomials[i], t, t2, t3);
   }
   *RES = (S * joule_to_kilojoule) * (t - reference_temperature);
 }
