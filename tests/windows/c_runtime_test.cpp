@@ -6,6 +6,7 @@
 // negative integer exponent from -2 to -9. The tests' fused multiply-add
 // rounds once, which MinGW's own fma does not always do.
 #include "module_under_test.h"
+#include "reference_formulas.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@ using kavendil::test::runtime_pow;
 double (*volatile mingw_pow)(double, double) = &::pow;
 #endif
 
-// The viscosity correlation's B and T0 (K) for nitrogen and oxygen,
-// single-precision values widened to double.
-constexpr double nitrogen_B = double(90.3f);
-constexpr double nitrogen_T0 = double(46.14f);
-constexpr double oxygen_B = double(85.68f);
-constexpr double oxygen_T0 = double(51.5f);
-
-double exponent(double T, double B, double T0) { return (1.0 / T - 1.0 / T0) * B; }
+namespace reference = kavendil::test::reference;
 
 // The module's viscosity of one pure component: count 1 and z = (1, 0) for
 // nitrogen, or the fractions shifted by one element for oxygen.
@@ -71,9 +65,10 @@ TEST(CRuntimePow, GivesTheNearestDoubleForNegativePowersOfTen) {
 TEST(CRuntimePow, ViscosityAtAnIntegerExponentIsTheNearestPowerOfTen) {
   ASSERT_NE(exports().viscosity, nullptr);
   for (const PowerOfTen &row : negative_powers) {
-    const double T = 1.0 / (1.0 / nitrogen_T0 + row.k / nitrogen_B);
+    const reference::ViscosityRow &nitrogen = reference::nitrogen_viscosity;
+    const double T = 1.0 / (1.0 / nitrogen.T0 + row.k / nitrogen.B);
     SCOPED_TRACE(testing::Message() << "k = " << row.k << ", T = " << std::hexfloat << T);
-    ASSERT_EQ(exponent(T, nitrogen_B, nitrogen_T0), row.k);
+    ASSERT_EQ(reference::viscosity_exponent(nitrogen, T), row.k);
     const double mu = viscosity_of_pure(T, false);
     EXPECT_EQ(bits(mu), bits(row.nearest * 0.001))
         << std::hexfloat << mu << " against " << row.nearest * 0.001;
@@ -88,14 +83,14 @@ TEST(CRuntimePow, ViscosityFollowsTheCRuntimePow) {
   ASSERT_NE(exports().viscosity, nullptr);
   struct Row {
     bool oxygen;
-    double B, T0;
+    const reference::ViscosityRow &correlation;
   };
-  constexpr Row rows[] = {{false, nitrogen_B, nitrogen_T0}, {true, oxygen_B, oxygen_T0}};
+  const Row rows[] = {{false, reference::nitrogen_viscosity}, {true, reference::oxygen_viscosity}};
   [[maybe_unused]] int separating = 0; // states where MinGW's pow differs
   for (const Row &row : rows) {
     for (int step = 0; step < 5000; ++step) {
       const double T = 50.0 + 0.37 * step;
-      const double e = exponent(T, row.B, row.T0);
+      const double e = reference::viscosity_exponent(row.correlation, T);
       const double expected = runtime_pow(10.0, e) * 0.001;
       const double mu = viscosity_of_pure(T, row.oxygen);
       if (bits(mu) != bits(expected)) {
