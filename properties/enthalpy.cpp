@@ -34,9 +34,9 @@ static_assert(reference_temperature == double(273.15f));
 //   p_i = ((A_i + B_i*T) + C_i*T2) + D_i*T3      terms left to right
 //   S = (0 + z_1*p_1) + z_2*p_2                  components in table order
 //   H = (S * 0.001) * (T - 273.1499938964844)    scale first, then the distance
-// Another order is not "the last bits only": it may differ by a few ulps of
-// the terms' own size, |T - Tref| * 0.001 * sum |z_i * term|, which near a
-// root of a polynomial (about 2294.3 K for nitrogen) is thousands of ulps of H.
+// Another order may differ by a few ulps of the terms' own size, not of H:
+// |T - Tref| * 0.001 * sum |z_i * term|, which near a root of a polynomial
+// (about 2294.3 K for nitrogen) is thousands of ulps of H.
 double polynomial(const Polynomial &p, double T, double T2, double T3) {
   return p.A + p.B * T + p.C * T2 + p.D * T3;
 }
