@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -84,6 +85,10 @@ constexpr double z1 = 0.79;
 constexpr double z2 = 0.21;
 constexpr double sentinel = -1234.5;
 
+void PrintTo(const Access &access, std::ostream *out) {
+  *out << access.routine->name << " count " << access.count;
+}
+
 class Bounds : public testing::TestWithParam<std::tuple<Access, Placement>> {};
 
 TEST_P(Bounds, TouchesOnlyItsCellsAndStoresTheFormula) {
@@ -104,8 +109,6 @@ TEST_P(Bounds, TouchesOnlyItsCellsAndStoresTheFormula) {
       << "result " << result << ", formula " << want;
 }
 
-std::string edge_name(Edge edge) { return edge == Edge::start ? "S" : "E"; }
-
 std::string case_name(const testing::TestParamInfo<Bounds::ParamType> &info) {
   const auto &[access, placement] = info.param;
   std::string name = access.routine->name;
@@ -115,8 +118,7 @@ std::string case_name(const testing::TestParamInfo<Bounds::ParamType> &info) {
             : access.count < 0            ? "_count_minus" + std::to_string(-access.count)
                                           : "_count_" + std::to_string(access.count);
   }
-  return name + "_" + edge_name(placement.temperature) + edge_name(placement.fractions) +
-         edge_name(placement.positions) + edge_name(placement.result);
+  return name + "_" + kavendil::test::edges(placement);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, Bounds,

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -240,6 +241,8 @@ const FaultRow fault_rows[] = {
      0.21,
      std::numeric_limits<std::int64_t>::max()},
 };
+
+void PrintTo(const FaultRow &row, std::ostream *out) { *out << row.name; }
 
 class EnthalpyFault : public ::testing::TestWithParam<FaultRow> {};
 

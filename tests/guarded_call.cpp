@@ -6,6 +6,15 @@
 
 namespace kavendil::test {
 
+std::string edges(const Placement &placement) {
+  std::string out;
+  for (const Edge edge :
+       {placement.temperature, placement.fractions, placement.positions, placement.result}) {
+    out += edge == Edge::start ? 'S' : 'E';
+  }
+  return out;
+}
+
 double perform(const GuardedCall &call, const Placement &placement, double sentinel) {
   const kavendil_routine routine = address_of(*call.routine);
   if (routine == nullptr) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace kavendil::test {
@@ -22,6 +23,11 @@ struct Placement {
   Edge positions = Edge::end;
   Edge result = Edge::end;
 };
+
+// "SEES": S where a block sits against the start of its page, E the end, in
+// the order above.
+std::string edges(const Placement &placement);
+inline void PrintTo(const Placement &placement, std::ostream *out) { *out << edges(placement); }
 
 struct GuardedCall {
   const host::ExportInfo *routine = &host::export_table[0];

@@ -9,6 +9,7 @@
 #include "exports.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace kavendil::test {
@@ -45,5 +46,11 @@ double runtime_pow(double base, double exponent);
 double fused_multiply_add(double a, double b, double c);
 
 } // namespace kavendil::test
+
+namespace kavendil::host {
+// GoogleTest names an export by its name, not by its bytes, when a case on
+// it fails.
+inline void PrintTo(const ExportInfo &entry, std::ostream *out) { *out << entry.name; }
+} // namespace kavendil::host
 
 #endif
