@@ -143,7 +143,7 @@ struct Faulty {
   bool scaled_last = false;      // (S (T - Tref)) 0.001
   bool divided = false;          // (S / 1000) (T - Tref)
   double reference_temperature = reference::reference_temperature;
-  bool count_one_sums_both = false;
+  bool count_one_sums_both = false; // a count of 1 sums both rows
 };
 
 double polynomial(const Faulty &f, const reference::EnthalpyRow &k, double T) {
