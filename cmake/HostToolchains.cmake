@@ -2,7 +2,7 @@
 # Octave's MEX compiler) and how their binding tests and examples are built.
 # A missing toolchain does not fail the build: its tests are registered as
 # tests that print SKIPPED and why, which CTest reports as not run.
-include_guard(GLOBAL)
+# Included by each folder that needs it: the variables below are per folder.
 
 find_program(KAVENDIL_MCS mcs DOC "Mono's C# compiler")
 find_program(KAVENDIL_MONO mono DOC "Mono's runtime")
@@ -10,18 +10,22 @@ find_program(KAVENDIL_FPC fpc DOC "Free Pascal")
 find_program(KAVENDIL_OCTAVE octave-cli DOC "Octave without a display")
 find_program(KAVENDIL_MKOCTFILE mkoctfile DOC "Octave's MEX and oct-file compiler")
 
-set(KAVENDIL_DOTNET_MISSING "")
-if(NOT KAVENDIL_MCS OR NOT KAVENDIL_MONO)
-  set(KAVENDIL_DOTNET_MISSING "needs mcs and mono (apt-get install mono-mcs mono-runtime)")
-endif()
-set(KAVENDIL_PASCAL_MISSING "")
-if(NOT KAVENDIL_FPC)
-  set(KAVENDIL_PASCAL_MISSING "needs Free Pascal (apt-get install fpc)")
-endif()
-set(KAVENDIL_OCTAVE_MISSING "")
-if(NOT KAVENDIL_OCTAVE OR NOT KAVENDIL_MKOCTFILE)
-  set(KAVENDIL_OCTAVE_MISSING "needs octave-cli and mkoctfile (apt-get install octave liboctave-dev)")
-endif()
+# A tool counts as missing when it was not found or is no longer where the
+# cache says (a package removed since the first configure).
+function(kavendil_tools_missing var why)
+  foreach(tool IN LISTS ARGN)
+    if(NOT EXISTS "${${tool}}")
+      set(${var} "${why}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${var} "" PARENT_SCOPE)
+endfunction()
+kavendil_tools_missing(KAVENDIL_DOTNET_MISSING "needs mcs and mono (apt-get install mono-mcs mono-runtime)"
+                       KAVENDIL_MCS KAVENDIL_MONO)
+kavendil_tools_missing(KAVENDIL_PASCAL_MISSING "needs Free Pascal (apt-get install fpc)" KAVENDIL_FPC)
+kavendil_tools_missing(KAVENDIL_OCTAVE_MISSING "needs octave-cli and mkoctfile (apt-get install octave liboctave-dev)"
+                       KAVENDIL_OCTAVE KAVENDIL_MKOCTFILE)
 
 # kavendil_skipped_test(NAME WHY): a test that says it is skipped, and why.
 function(kavendil_skipped_test name why)
@@ -54,20 +58,24 @@ function(kavendil_csharp)
 endfunction()
 
 # The C# binding as the library Kavendil.Net.dll in DIR, with the dllmap
-# that sends Mono's "kavendil" to kavendil.so; sets <var> to its path.
+# that sends Mono's "kavendil" to kavendil.so (target kavendil_dotnet_binding);
+# sets <var> to its path.
 function(kavendil_dotnet_binding dir var)
   set(assembly ${dir}/Kavendil.Net.dll)
-  if(NOT TARGET kavendil_dotnet_binding)
-    kavendil_csharp(LIBRARY OUTPUT ${assembly} SOURCES ${PROJECT_SOURCE_DIR}/bindings/dotnet/Kavendil.cs)
-    add_custom_command(
-      OUTPUT ${assembly}.config
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/bindings/dotnet/Kavendil.dll.config
-              ${assembly}.config
-      DEPENDS ${PROJECT_SOURCE_DIR}/bindings/dotnet/Kavendil.dll.config
-      VERBATIM)
-    add_custom_target(kavendil_dotnet_binding ALL DEPENDS ${assembly} ${assembly}.config)
-  endif()
+  kavendil_csharp(LIBRARY OUTPUT ${assembly} SOURCES ${PROJECT_SOURCE_DIR}/bindings/dotnet/Kavendil.cs)
+  kavendil_dllmap(${assembly}.config)
+  add_custom_target(kavendil_dotnet_binding ALL DEPENDS ${assembly} ${assembly}.config)
   set(${var} ${assembly} PARENT_SCOPE)
+endfunction()
+
+# The dllmap config, copied to <assembly>.config beside an assembly.
+function(kavendil_dllmap config)
+  set(source ${PROJECT_SOURCE_DIR}/bindings/dotnet/Kavendil.dll.config)
+  add_custom_command(
+    OUTPUT ${config}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${config}
+    DEPENDS ${source}
+    VERBATIM)
 endfunction()
 
 # kavendil_pascal(OUTPUT program SOURCE main.pas): compiles a Free Pascal
@@ -89,21 +97,24 @@ function(kavendil_pascal)
     VERBATIM)
 endfunction()
 
-# The MEX binding built for Octave as kavendil_mex.mex in DIR, warnings as
-# errors; sets <var> to its path.
-function(kavendil_octave_mex dir var)
+# The MEX binding built for Octave as kavendil_mex.mex in the build tree
+# (target kavendil_octave_mex), warnings as errors; sets <var> to the folder
+# that holds it.
+function(kavendil_octave_mex var)
+  set(dir ${PROJECT_BINARY_DIR}/mex)
   set(mex ${dir}/kavendil_mex.mex)
   if(NOT TARGET kavendil_octave_mex)
     set(source ${PROJECT_SOURCE_DIR}/bindings/matlab/kavendil_mex.cpp)
     add_custom_command(
       OUTPUT ${mex}
-      COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror" ${KAVENDIL_MKOCTFILE} --mex
-              -I${PROJECT_SOURCE_DIR}/include -I${KAVENDIL_GENERATED_INCLUDE_DIR} -o ${mex} ${source}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror"
+              ${KAVENDIL_MKOCTFILE} --mex -I${PROJECT_SOURCE_DIR}/include -I${KAVENDIL_GENERATED_INCLUDE_DIR} -o
+              ${mex} ${source}
       DEPENDS ${source} ${PROJECT_SOURCE_DIR}/include/kavendil.h
-      WORKING_DIRECTORY ${dir}
       COMMENT "Compiling ${mex} with mkoctfile --mex"
       VERBATIM)
     add_custom_target(kavendil_octave_mex ALL DEPENDS ${mex})
   endif()
-  set(${var} ${mex} PARENT_SCOPE)
+  set(${var} ${dir} PARENT_SCOPE)
 endfunction()
