@@ -5,26 +5,7 @@
 #   BUILD_DIR CONFIG WORK_DIR GENERATOR CXX_COMPILER
 #   DOCDIR   the documentation folder, relative to the prefix
 #   EXAMPLE  the example's folder, relative to the prefix
-set(prefix ${WORK_DIR}/prefix)
-file(REMOVE_RECURSE ${WORK_DIR})
-
-function(run what)
-  execute_process(
-    COMMAND ${ARGN}
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  message(STATUS "${what}:\n${out}")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status})")
-  endif()
-endfunction()
-
-set(config_args)
-if(CONFIG)
-  set(config_args --config ${CONFIG})
-endif()
-run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_args})
+include(${CMAKE_CURRENT_LIST_DIR}/../install/install_into_scratch.cmake)
 
 # The bindings of the other hosts and the examples come with the package.
 foreach(
