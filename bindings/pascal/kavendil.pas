@@ -101,9 +101,16 @@ procedure KavendilCall(Routine: TKavendilRoutine; const X: array of Double; N: I
 
 implementation
 
+type
+{$IFDEF FPC}
+  TExceptionMask = TFPUExceptionMask;
+{$ELSE}
+  TExceptionMask = TArithmeticExceptionMask; { Delphi XE2 and later }
+{$ENDIF}
+
 procedure Invoke(Routine: TKavendilRoutine; X: PDouble; N: Int64; Y: PDouble; IDX: PInt64; IOUT: Int64);
 var
-  Saved: TFPUExceptionMask;
+  Saved: TExceptionMask;
 begin
   Saved := SetExceptionMask([exInvalidOp, exDenormalized, exZeroDivide, exOverflow, exUnderflow, exPrecision]);
   try
