@@ -248,7 +248,18 @@ namespace Kavendil
         static void Invoke(Routine routine, double[] X, long N, double[] Y, long[] IDX, long IOUT)
         {
             Module.LoadFromEnvironmentOnce();
-            InvokeLoaded(routine, X, N, Y, IDX, IOUT);
+            try
+            {
+                InvokeLoaded(routine, X, N, Y, IDX, IOUT);
+            }
+            catch (DllNotFoundException e)
+            {
+                throw new DllNotFoundException(
+                    "the kavendil module was not found: put kavendil.dll (kavendil.so) beside the program or on the "
+                    + "system's search path, set KAVENDIL_MODULE to its path or call Kavendil.Module.Load(path); "
+                    + "under Mono, copy Kavendil.dll.config beside the assembly holding Kavendil.cs, named "
+                    + "<assembly>.config", e);
+            }
         }
 
         // Apart from Invoke, and never inlined into it: a runtime may bind the

@@ -160,8 +160,29 @@ static class KavendilTests
         Check("N unchecked where not read", true, "");
     }
 
-    static int Main()
+    // Run with no module to be found: the first call says how to provide one.
+    static void WithoutModule()
     {
+        try
+        {
+            Mixture.MolarMass(Air);
+            Check("no module, no result", false, "the call returned");
+        }
+        catch (DllNotFoundException e)
+        {
+            Check("no module: the message says how to provide one", e.Message.Contains("KAVENDIL_MODULE")
+                  && e.Message.Contains("Kavendil.Module.Load") && e.InnerException is DllNotFoundException, e.Message);
+        }
+    }
+
+    static int Main(string[] args)
+    {
+        if (args.Length == 1 && args[0] == "--without-module")
+        {
+            WithoutModule();
+            Console.WriteLine(passed + " passed, " + failed + " failed");
+            return failed == 0 ? 0 : 1;
+        }
         string module = Environment.GetEnvironmentVariable("KAVENDIL_MODULE");
         ExactValues();
         Check("the module of KAVENDIL_MODULE is loaded", Module.LoadedPath == System.IO.Path.GetFullPath(module ?? "."),
