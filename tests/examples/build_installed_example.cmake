@@ -8,7 +8,7 @@
 #   EXPECT                         what the example's output must match
 #   GENERATOR CXX_COMPILER         for cpp
 #   MCS MONO / FPC / MKOCTFILE OCTAVE   the host's tools
-include(${CMAKE_CURRENT_LIST_DIR}/../install/install_into_scratch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/install_into_scratch.cmake)
 
 # The bindings of the other hosts and the examples come with the package.
 foreach(

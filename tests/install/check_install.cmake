@@ -2,7 +2,27 @@
 # the ways a host project does. Run by CTest with -P; the variables:
 #   BUILD_DIR CONFIG WORK_DIR GENERATOR C_COMPILER LIBDIR MODULE_FILE
 #   CONSUMER_DIR PKG_CONFIG (may be empty) PYTHON (may be empty)
-include(${CMAKE_CURRENT_LIST_DIR}/install_into_scratch.cmake)
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run what)
+  execute_process(
+    COMMAND ${ARGN}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  message(STATUS "${what}:\n${out}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status})")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(config_args)
+if(CONFIG)
+  set(config_args --config ${CONFIG})
+endif()
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_args})
 
 foreach(
   file IN

@@ -1,4 +1,4 @@
-# Included by the scripts that use an installed tree: installs the build in
+# Included by scripts that use an installed tree: installs the build in
 # BUILD_DIR (configuration CONFIG) into ${WORK_DIR}/prefix, emptied first,
 # and defines run(WHAT COMMAND...), which runs a step, prints its output and
 # stops the script if it fails; the output is left in `output`.
