@@ -26,6 +26,13 @@ kavendil_tools_missing(KAVENDIL_DOTNET_MISSING "needs mcs and mono (apt-get inst
 kavendil_tools_missing(KAVENDIL_PASCAL_MISSING "needs Free Pascal (apt-get install fpc)" KAVENDIL_FPC)
 kavendil_tools_missing(KAVENDIL_OCTAVE_MISSING "needs octave-cli and mkoctfile (apt-get install octave liboctave-dev)"
                        KAVENDIL_OCTAVE KAVENDIL_MKOCTFILE)
+# The tests build these hosts the Linux way (the Pascal unit links
+# kavendil.so, Mono reads the dllmap); on Windows they are not tried yet.
+if(WIN32)
+  foreach(host DOTNET PASCAL OCTAVE)
+    set(KAVENDIL_${host}_MISSING "its tests run on Linux only")
+  endforeach()
+endif()
 
 # kavendil_skipped_test(NAME WHY): a test that says it is skipped, and why.
 function(kavendil_skipped_test name why)
