@@ -112,19 +112,22 @@ namespace Kavendil
             }
         }
 
-        /// <summary>Loads the module named by KAVENDIL_MODULE once, if set.</summary>
+        /// <summary>Loads the module named by KAVENDIL_MODULE once, if set.
+        /// Other threads wait until it is loaded: none may reach an export
+        /// before. A failed load is tried again at the next call.</summary>
         internal static void LoadFromEnvironmentOnce()
         {
+            if (environmentChecked) return;
             lock (gate)
             {
                 if (environmentChecked) return;
+                string path = Environment.GetEnvironmentVariable("KAVENDIL_MODULE");
+                if (!string.IsNullOrEmpty(path)) Load(path);
                 environmentChecked = true;
             }
-            string path = Environment.GetEnvironmentVariable("KAVENDIL_MODULE");
-            if (!string.IsNullOrEmpty(path)) Load(path);
         }
 
-        static bool environmentChecked;
+        static volatile bool environmentChecked;
         const int RtldNow = 2, RtldGlobal = 0x100;
 
         [DllImport("kernel32", CharSet = CharSet.Unicode, SetLastError = true)]

@@ -175,11 +175,42 @@ static class KavendilTests
         }
     }
 
+    // Run in a fresh process: many threads make the first call at once, so
+    // that each must wait for the module of KAVENDIL_MODULE to be loaded.
+    static void FirstCallFromManyThreads()
+    {
+        var threads = new System.Threading.Thread[16];
+        var results = new double[threads.Length];
+        var errors = new string[threads.Length];
+        using (var start = new System.Threading.ManualResetEvent(false))
+        {
+            for (int i = 0; i < threads.Length; ++i)
+            {
+                int k = i;
+                threads[k] = new System.Threading.Thread(() =>
+                {
+                    start.WaitOne();
+                    try { results[k] = Mixture.MolarMass(Nitrogen); }
+                    catch (Exception e) { errors[k] = e.GetType().Name + ": " + e.Message; }
+                });
+                threads[k].Start();
+            }
+            start.Set();
+            foreach (var thread in threads) thread.Join();
+        }
+        for (int i = 0; i < threads.Length; ++i)
+        {
+            Check("first call on thread " + i, errors[i] == null, errors[i]);
+            Same("first call on thread " + i, results[i], 28.013);
+        }
+    }
+
     static int Main(string[] args)
     {
-        if (args.Length == 1 && args[0] == "--without-module")
+        if (args.Length == 1 && (args[0] == "--without-module" || args[0] == "--threads"))
         {
-            WithoutModule();
+            if (args[0] == "--threads") FirstCallFromManyThreads();
+            else WithoutModule();
             Console.WriteLine(passed + " passed, " + failed + " failed");
             return failed == 0 ? 0 : 1;
         }
