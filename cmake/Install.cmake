@@ -114,7 +114,8 @@ if(WIN32)
           RENAME verification-cases.txt)
 endif()
 
-install(FILES README.md docs/properties.md docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/properties.md docs/properties.svg docs/verification.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   # The zip opens with the README on top.
   install(FILES README.md DESTINATION .)
