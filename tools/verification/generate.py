@@ -389,7 +389,7 @@ class Builder:
         n = rows_summed(count)
         cells = [bits(v) for v in z[:n]]
         for v in z[n:2]:
-            cells.append(bits(v) if unread is None else unread)
+            cells.append(NOT_READ if unread is None else unread)
         if count > 2:
             cells.append(bits(0.5))
             rule = (None, 0.0)
