@@ -98,10 +98,6 @@ def hex_bits(value):
     return "%016x" % bits(value)
 
 
-def is_finite(value):
-    return math.isfinite(value)
-
-
 def divide(a, b):
     """a / b with IEEE-754 results for a zero divisor (Python raises)."""
     if b != 0.0:
@@ -166,7 +162,7 @@ def enthalpy_rule(T, z, count):
     """(expected, tolerance) or None when no sound rule exists for the state."""
     expected = enthalpy(T, z, count)
     read = [T] + list(z[: rows_summed(count)])
-    if rows_summed(count) == 0 or not is_finite(expected) or not all(map(is_finite, read)):
+    if rows_summed(count) == 0 or not math.isfinite(expected) or not all(map(math.isfinite, read)):
         # No terms to reorder, or a non-finite result every order shares.
         return expected, 0.0
     magnitude = enthalpy_magnitude(T, z, count)
@@ -244,7 +240,7 @@ def viscosity_rule(T, z, count):
         result = viscosity_from_powers(mu, z)
         if bits(result) == bits(expected) or (result != result and expected != expected):
             continue
-        if not (is_finite(result) and is_finite(expected)):
+        if not (math.isfinite(result) and math.isfinite(expected)):
             return None
         # At least the least subnormal: a zero of the other sign differs too.
         tolerance = max(tolerance, abs(result - expected), DENORM_MIN)
@@ -282,10 +278,6 @@ class Case:
         return " ".join(fields) + " # " + self.comment
 
 
-def short(value):
-    return repr(value)
-
-
 class Placer:
     """Chooses where a call's inputs and result lie: compact vectors most of
     the time, positions anywhere, and X and Y as one vector."""
@@ -316,8 +308,7 @@ class Placer:
         tp = free[self.below(len(free))]
         sp = self.between(1, length)  # anywhere, even on an input
         x = [NOT_READ] * length
-        if sp not in (tp,) and not zp <= sp < zp + k:
-            x[sp - 1] = SECOND_STATE_INPUT
+        x[sp - 1] = SECOND_STATE_INPUT  # unless an input lies there too
         x[tp - 1] = bits(T)
         x[zp - 1 : zp - 1 + k] = fractions
         if mode == "alias":
@@ -345,10 +336,10 @@ class Placer:
 def comment_for(T, z, expected):
     parts = []
     if T is not None:
-        parts.append("T=" + short(T))
+        parts.append("T=" + repr(T))
     if z:
-        parts.append("z=" + ",".join(short(v) for v in z))
-    parts.append("-> " + ("*" if expected is None else short(expected)))
+        parts.append("z=" + ",".join(repr(v) for v in z))
+    parts.append("-> " + ("*" if expected is None else repr(expected)))
     return " ".join(parts)
 
 
@@ -467,18 +458,14 @@ def polynomial_roots(coefficients, bound):
     return roots
 
 
-def around(value, rng_offsets=(1, 2, 3, 8, 1000, 10**6)):
-    """Doubles at and around a value: neighbours in ulps and relative steps."""
+def around(value, ulps=(1, 2, 3, 8, 1000, 10**6), relative=(1e-12, 1e-9, 1e-6, 1e-3)):
+    """A positive double, its neighbours k ulps away on either side, and the
+    doubles a relative step away."""
     out = [value]
-    for k in rng_offsets:
-        down = up = value
-        for _ in range(k) if k < 16 else ():
-            down, up = math.nextafter(down, -INF), math.nextafter(up, INF)
-        if k >= 16:
-            down, up = from_bits(bits(value) - k), from_bits(bits(value) + k)
-        out += [down, up]
-    for rel in (1e-12, 1e-9, 1e-6, 1e-3):
-        out += [value * (1 - rel), value * (1 + rel)]
+    for k in ulps:
+        out += [from_bits(bits(value) - k), from_bits(bits(value) + k)]
+    for step in relative:
+        out += [value * (1 - step), value * (1 + step)]
     return out
 
 
