@@ -24,10 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace kavendil::host {
-// Test names and failures show the export by its name.
-void PrintTo(const ExportInfo &info, std::ostream *out) { *out << info.name; }
-} // namespace kavendil::host
+// module_under_test.h prints an export by its name in failures.
 
 namespace {
 
