@@ -1,8 +1,7 @@
 # The target `python-wheel`: the package's wheel under the build tree, in
 # ${KAVENDIL_WHEEL_DIR}.
-#   Linux: `pip wheel` of this clone through scikit-build-core, offline, by an
-#   interpreter that has scikit-build-core (KAVENDIL_WHEEL_PYTHON; python3 on
-#   PATH or Debian's /usr/bin/python3), tagged for the glibc it binds.
+#   Linux: `pip wheel` of this clone through scikit-build-core, offline, by
+#   KAVENDIL_WHEEL_PYTHON (WheelPython.cmake), tagged for the glibc it binds.
 #   Windows: the pure-Python package with kavendil.dll beside it, zipped by
 #   build_wheel.py with the host's python3 (this build is a cross build).
 set(KAVENDIL_WHEEL_DIR ${PROJECT_BINARY_DIR}/python-wheel)
@@ -33,19 +32,7 @@ endif()
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()
-if(NOT KAVENDIL_WHEEL_PYTHON)
-  find_program(path_python3 NAMES python3 NO_CACHE)
-  foreach(candidate ${path_python3} /usr/bin/python3)
-    execute_process(
-      COMMAND ${candidate} -c "import scikit_build_core, pip"
-      RESULT_VARIABLE status
-      OUTPUT_QUIET ERROR_QUIET)
-    if(status EQUAL 0)
-      set(KAVENDIL_WHEEL_PYTHON ${candidate} CACHE FILEPATH "The interpreter that builds the wheel")
-      break()
-    endif()
-  endforeach()
-endif()
+include(${CMAKE_CURRENT_SOURCE_DIR}/WheelPython.cmake)
 if(NOT KAVENDIL_WHEEL_PYTHON)
   message(STATUS "No python3 with scikit-build-core: the target python-wheel only says so"
                  " (python3 -m pip install scikit-build-core)")
