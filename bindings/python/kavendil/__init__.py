@@ -101,6 +101,10 @@ _ARGTYPES = (
 _STATE_IDX = (ctypes.c_int64 * 3)(1, 2, 3)
 _COMPOSITION_IDX = (ctypes.c_int64 * 1)(3)
 _RESULT_POSITION = ctypes.c_int64(1)
+_Four = ctypes.c_double * 4
+# The module only reads N and IOUT: one shared cell each serves every thread.
+_COUNT_REFS = {count: ctypes.byref(ctypes.c_int64(count)) for count in (0, 1, 2)}
+_RESULT_POSITION_REF = ctypes.byref(_RESULT_POSITION)
 
 Temperatures = Union[float, Sequence[float], Any]
 
@@ -240,7 +244,7 @@ class Module:
     def molar_mass(self, z: Sequence[float]) -> float:
         """Mean molar mass of the mixture, g/mol."""
         z1, z2 = _arguments.composition(z)
-        X = (ctypes.c_double * 4)(0.0, 0.0, z1, z2)
+        X = _Four(0.0, 0.0, z1, z2)
         return self._at(X, "XT48IF_PUAVMOLW", 2, _COMPOSITION_IDX)
 
     def cp(self, T: Temperatures, z: Sequence[float]) -> Any:
@@ -262,15 +266,14 @@ class Module:
         return self._state("XT48IF_PUGVISC", T, z, _arguments.plain_count(count))
 
     def _at(self, X: Any, name: str, count: int, IDX: Any) -> float:
-        Y = (ctypes.c_double * 1)()
-        n = ctypes.c_int64(count)
-        self._routines[name](X, ctypes.byref(n), Y, None, IDX, ctypes.byref(_RESULT_POSITION), None)
-        return Y[0]
+        Y = ctypes.c_double()
+        self._routines[name](X, _COUNT_REFS[count], ctypes.byref(Y), None, IDX, _RESULT_POSITION_REF, None)
+        return Y.value
 
     def _state(self, name: str, T: Any, z: Any, count: int) -> Any:
         z1, z2 = _arguments.composition(z)
-        if isinstance(T, numbers.Real) and not isinstance(T, bool):
-            X = (ctypes.c_double * 4)(float(T), 0.0, z1, z2)
+        if type(T) is float or (isinstance(T, numbers.Real) and not isinstance(T, bool)):
+            X = _Four(float(T), 0.0, z1, z2)
             return self._at(X, name, count, _STATE_IDX)
         numpy = sys.modules.get("numpy")
         if numpy is not None and isinstance(T, numpy.ndarray):
@@ -304,8 +307,7 @@ class Module:
         routine = self._routines[name]
         X = (ctypes.c_double * 4)(0.0, 0.0, z1, z2)
         Y = (ctypes.c_double * 1)()
-        n = ctypes.c_int64(count)
-        n_ref, iout_ref = ctypes.byref(n), ctypes.byref(_RESULT_POSITION)
+        n_ref, iout_ref = _COUNT_REFS[count], _RESULT_POSITION_REF
         source = memoryview(temperatures).cast("B").cast("d")
         target = memoryview(results).cast("B").cast("d")
         for i in range(len(source)):

@@ -62,6 +62,8 @@ def _is_integer(value: Any) -> bool:
 
 def real(value: Any, name: str) -> float:
     """A real number as a double, else TypeError."""
+    if type(value) is float:  # the common case, without the ABC check
+        return value
     if isinstance(value, (bool, str, bytes)) or not isinstance(value, numbers.Real):
         raise TypeError("%s: a real number expected, got %s" % (name, type(value).__name__))
     return float(value)
@@ -69,6 +71,8 @@ def real(value: Any, name: str) -> float:
 
 def composition(z: Any) -> Tuple[float, float]:
     """The pair (z_N2, z_O2): exactly two real numbers."""
+    if type(z) is tuple and len(z) == 2 and type(z[0]) is float and type(z[1]) is float:
+        return z
     if isinstance(z, (str, bytes, Mapping)) or not hasattr(z, "__len__") or not hasattr(z, "__getitem__"):
         raise TypeError("z: a sequence of two mole fractions (z_N2, z_O2) expected, got %s" % type(z).__name__)
     if len(z) != 2:
