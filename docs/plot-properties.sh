@@ -42,6 +42,9 @@ set datafile missing "nan"
 set key box opaque
 set grid lc rgb "#dddddd"
 n2 = "#1f5fa8"; o2 = "#c0392b"; air = "#2e8b57"
+fluids = "n2 o2 air"
+colour(f) = f eq "n2" ? n2 : f eq "o2" ? o2 : air
+name(f) = f eq "n2" ? "N_2" : f eq "o2" ? "O_2" : "air"
 
 # NIST-JANAF ideal-gas Cp, J/(mol K): T, N2, O2
 \$cp_ref << EOD
@@ -79,13 +82,9 @@ set xrange [100:1600]
 set yrange [27:38]
 set object 1 rect from 250, graph 0 to 1100, graph 1 behind fc rgb "#eef5e9" fs solid noborder
 set label 1 "within about 0.5 %" at 675, 37.4 center tc rgb "#4a7a32"
-plot "$work/n2.csv" skip 1 using 1:(\$3*1000) with lines lw 2 lc rgb n2 title "N_2, library", \
-     "$work/o2.csv" skip 1 using 1:(\$3*1000) with lines lw 2 lc rgb o2 title "O_2, library", \
-     "$work/air.csv" skip 1 using 1:(\$3*1000) with lines lw 2 lc rgb air title "air, library", \
-     for [f in "n2 o2 air"] "$work/coolprop-".f.".dat" using 1:2 with lines lw 1.5 dt 2 \
-       lc rgb (f eq "n2" ? n2 : f eq "o2" ? o2 : air) notitle, \
-     for [f in "n2 o2 air"] "$work/cantera-".f.".dat" using 1:2 with lines lw 1.5 dt 3 \
-       lc rgb (f eq "n2" ? n2 : f eq "o2" ? o2 : air) notitle, \
+plot for [f in fluids] "$work/".f.".csv" skip 1 using 1:(\$3*1000) with lines lw 2 lc rgb colour(f) title name(f).", library", \
+     for [f in fluids] "$work/coolprop-".f.".dat" using 1:2 with lines lw 1.5 dt 2 lc rgb colour(f) notitle, \
+     for [f in fluids] "$work/cantera-".f.".dat" using 1:2 with lines lw 1.5 dt 3 lc rgb colour(f) notitle, \
      $peer_keys \
      \$cp_ref using 1:2 with points pt 7 ps 1.2 lc rgb n2 title "N_2, NIST-JANAF", \
      \$cp_ref using 1:3 with points pt 5 ps 1.1 lc rgb o2 title "O_2, NIST-JANAF"
@@ -102,13 +101,9 @@ set key box opaque top right
 set object 2 rect from 55, graph 0 to 90, graph 1 behind fc rgb "#eef5e9" fs solid noborder
 set label 2 "liquid" at 70, 1400 center tc rgb "#4a7a32"
 set label 3 "gas: far off, wrong trend" at 420, 70 center tc rgb "#666666"
-plot "$work/n2.csv" skip 1 using 1:(\$6*1e6) with lines lw 2 lc rgb n2 title "N_2, library", \
-     "$work/o2.csv" skip 1 using 1:(\$6*1e6) with lines lw 2 lc rgb o2 title "O_2, library", \
-     "$work/air.csv" skip 1 using 1:(\$6*1e6) with lines lw 2 lc rgb air title "air, library", \
-     for [f in "n2 o2 air"] "$work/coolprop-".f.".dat" using 1:3 with lines lw 1.5 dt 2 \
-       lc rgb (f eq "n2" ? n2 : f eq "o2" ? o2 : air) notitle, \
-     for [f in "n2 o2 air"] "$work/cantera-".f.".dat" using 1:3 with lines lw 1.5 dt 3 \
-       lc rgb (f eq "n2" ? n2 : f eq "o2" ? o2 : air) notitle, \
+plot for [f in fluids] "$work/".f.".csv" skip 1 using 1:(\$6*1e6) with lines lw 2 lc rgb colour(f) title name(f).", library", \
+     for [f in fluids] "$work/coolprop-".f.".dat" using 1:3 with lines lw 1.5 dt 2 lc rgb colour(f) notitle, \
+     for [f in fluids] "$work/cantera-".f.".dat" using 1:3 with lines lw 1.5 dt 3 lc rgb colour(f) notitle, \
      $peer_keys \
      \$liquid_n2 using 1:2 with points pt 7 ps 1.2 lc rgb n2 title "N_2, liquid (CRC)", \
      \$liquid_o2 using 1:2 with points pt 5 ps 1.1 lc rgb o2 title "O_2, liquid (NIST)", \
