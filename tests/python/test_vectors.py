@@ -63,7 +63,9 @@ class EveryLoopGivesTheScalarBits(unittest.TestCase):
                 got = module.enthalpy(TEMPERATURE_LIST, (0.79, 0.21))
                 self.assertIsInstance(got, list)
                 self.assertEqual([bits(v) for v in got], self.expected("XT48IF_PUGENTHM", (0.79, 0.21), 2))
-                self.assertEqual(module.cp(tuple(TEMPERATURE_LIST[:3]), (1, 0)), module.cp(TEMPERATURE_LIST[:3], (1, 0)))
+                for other in (tuple(TEMPERATURE_LIST[:3]), iter(TEMPERATURE_LIST[:3])):
+                    self.assertEqual(module.cp(other, (1, 0)), module.cp(TEMPERATURE_LIST[:3], (1, 0)))
+                self.assertEqual(module.cv(range(300, 303), (1, 0)), module.cv([300.0, 301.0, 302.0], (1, 0)))
 
     def test_the_loops_agree_with_each_other_on_awkward_shapes(self):
         compiled = loops().get("compiled")

@@ -283,16 +283,17 @@ class Module:
             results = numpy.empty(temperatures.shape, dtype=numpy.float64)
             self._many(name, temperatures, results, z1, z2, count)
             return results
-        if isinstance(T, (list, tuple)):
+        view = _arguments.double_buffer(T, "T")
+        if view is None:  # a list, a tuple or another iterable of numbers gives a list
+            if isinstance(T, str) or not hasattr(T, "__iter__"):
+                raise TypeError(
+                    "T: a real number, a sequence of numbers or a buffer of doubles expected, got %s"
+                    % type(T).__name__
+                )
             cells = array.array("d", (_arguments.real(t, "T[%d]" % i) for i, t in enumerate(T)))
             results = array.array("d", bytes(8 * len(cells)))
             self._many(name, cells, results, z1, z2, count)
             return results.tolist()
-        view = _arguments.double_buffer(T, "T")
-        if view is None or isinstance(T, (str, bytes)):
-            raise TypeError(
-                "T: a real number, a list of numbers or a buffer of doubles expected, got %s" % type(T).__name__
-            )
         if view.ndim != 1:
             raise ValueError("T: a one-dimensional buffer expected, got %d dimensions" % view.ndim)
         results = array.array("d", bytes(view.nbytes))
