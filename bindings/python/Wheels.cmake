@@ -22,7 +22,7 @@ if(WIN32)
     python-wheel ALL
     COMMAND ${KAVENDIL_HOST_PYTHON} -B ${build_wheel} pure --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR}
             --module $<TARGET_FILE:kavendil> --build-info ${PROJECT_BINARY_DIR}/wheel/_build.py --tag py3-none-win_amd64
-            ${cases_arg}
+            ${cases_arg} --package-files ${sources}
     DEPENDS kavendil ${build_wheel} ${sources}
     COMMENT "Zipping the win_amd64 wheel"
     VERBATIM)

@@ -5,7 +5,7 @@
         offline and without build isolation, then tagged manylinux for the
         oldest glibc its shared objects bind (2.17: manylinux2014).
     build_wheel.py pure --source DIR --work DIR --module FILE --build-info FILE
-                        --tag TAG [--cases FILE]
+                        --tag TAG [--cases FILE] --package-files FILE...
         The pure-Python package with a module beside it, zipped by hand (the
         Windows wheel: the module is kavendil.dll, no compiled loop).
 
@@ -28,7 +28,6 @@ import tempfile
 import zipfile
 from typing import Dict, List, Optional, Tuple
 
-PACKAGE_FILES = ("__init__.py", "__main__.py", "_arguments.py", "_verification.py", "py.typed")
 # A fixed time for every entry, so that the same files give the same bytes.
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
@@ -120,7 +119,8 @@ def build_linux(source: str, work: str) -> str:
     return retag(wheel, manylinux_platform(floor, machine))
 
 
-def build_pure(source: str, work: str, module: str, build_info: str, tag: str, cases: Optional[str]) -> str:
+def build_pure(source: str, work: str, module: str, build_info: str, tag: str, cases: Optional[str],
+               package_files: List[str]) -> str:
     """The package and a module beside it, for a platform with no compiler
     for the loop here (Windows): the ctypes path alone."""
     try:
@@ -129,12 +129,15 @@ def build_pure(source: str, work: str, module: str, build_info: str, tag: str, c
         sys.exit("build_wheel.py: pure wheels need Python 3.11+ (tomllib)")
     with open(os.path.join(source, "pyproject.toml"), "rb") as handle:
         project = tomllib.load(handle)["project"]
-    version = re.search(r'VERSION = "([^"]+)"', open(build_info).read()).group(1)
+    with open(build_info) as handle:
+        found = re.search(r'VERSION = "([^"]+)"', handle.read())
+    if found is None:
+        sys.exit("build_wheel.py: %s names no VERSION" % build_info)
+    version = found.group(1)
     files = {}
-    package = os.path.join(source, "bindings", "python", "kavendil")
-    for name in PACKAGE_FILES:
-        with open(os.path.join(package, name), "rb") as handle:
-            files["kavendil/" + name] = handle.read()
+    for path in package_files:
+        with open(path, "rb") as handle:
+            files["kavendil/" + os.path.basename(path)] = handle.read()
     with open(build_info, "rb") as handle:
         files["kavendil/_build.py"] = handle.read()
     with open(module, "rb") as handle:
@@ -172,13 +175,15 @@ def main() -> None:
     parser.add_argument("--build-info")
     parser.add_argument("--tag")
     parser.add_argument("--cases")
+    parser.add_argument("--package-files", nargs="+", default=[], metavar="FILE")
     args = parser.parse_args()
     if args.kind == "linux":
         print(build_linux(args.source, args.work))
     else:
-        if not (args.module and args.build_info and args.tag):
-            parser.error("pure needs --module, --build-info and --tag")
-        print(build_pure(args.source, args.work, args.module, args.build_info, args.tag, args.cases or None))
+        if not (args.module and args.build_info and args.tag and args.package_files):
+            parser.error("pure needs --module, --build-info, --tag and --package-files")
+        print(build_pure(args.source, args.work, args.module, args.build_info, args.tag, args.cases or None,
+                         args.package_files))
 
 
 if __name__ == "__main__":

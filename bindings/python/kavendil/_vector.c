@@ -86,8 +86,15 @@ static PyMethodDef methods[] = {
 };
 
 static struct PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "kavendil._vector", "The compiled loop over arrays of temperatures.",
-    0, methods, NULL, NULL, NULL, NULL,
+    PyModuleDef_HEAD_INIT,
+    "kavendil._vector",
+    "The compiled loop over arrays of temperatures.",
+    0,
+    methods,
+    NULL,
+    NULL,
+    NULL,
+    NULL,
 };
 
 PyMODINIT_FUNC PyInit__vector(void) { return PyModule_Create(&definition); }

@@ -124,7 +124,8 @@ def _integer(text: str, where: str) -> int:
 
 
 def _double(bits: int) -> float:
-    return struct.unpack("<d", struct.pack("<Q", bits))[0]
+    value: float = struct.unpack("<d", struct.pack("<Q", bits))[0]
+    return value
 
 
 def parse(path: str) -> Iterator[Case]:
