@@ -30,6 +30,18 @@ class Installed(unittest.TestCase):
                 self.assertEqual(value, os.environ[variable])
 
 
+class CommandLine(unittest.TestCase):
+    def test_version_and_the_quick_look(self):
+        import subprocess
+
+        version = subprocess.run([sys.executable, "-m", "kavendil", "--version"], capture_output=True, text=True)
+        self.assertEqual((version.returncode, version.stdout.strip()), (0, "kavendil " + kavendil.__version__))
+        look = subprocess.run([sys.executable, "-m", "kavendil"], capture_output=True, text=True)
+        self.assertEqual(look.returncode, 0, look.stderr)
+        self.assertIn("M = 28.850060000000003 g/mol", look.stdout)
+        self.assertIn(kavendil.default_module().path, look.stdout)
+
+
 class Finding(unittest.TestCase):
     """A path given by the caller wins over KAVENDIL_MODULE, which wins over
     the module beside the package."""
