@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   # The module, the evaluator and the test suite.
   cmake ninja-build g++ libgtest-dev libcli11-dev
-  # Fortran host, Python binding, pkg-config host.
+  # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
+  # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
   # The Python package's tests: headers for its compiled loop, numpy for the
   # with-numpy virtual environment when python3 on PATH has none.
