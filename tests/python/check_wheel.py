@@ -1,12 +1,13 @@
 """Checks what a kavendil wheel holds, without installing it.
 
-    check_wheel.py --wheel-dir DIR --version V --platform linux|windows
+    check_wheel.py --wheel-dir DIR --version V --platform linux|windows [--cases FILE]
 
 Only the package and its .dist-info; the module beside the package; on
 Linux the compiled loop and a platform tag no older than the newest glibc
 symbol version the shared objects bind (objdump -T); on Windows
 kavendil.dll (a PE image for x86-64), no compiled loop, the tag
-py3-none-win_amd64. Every RECORD line matches its file.
+py3-none-win_amd64. Every RECORD line matches its file; the verification
+data is the repository's, where it has some.
 """
 
 import argparse
@@ -62,6 +63,7 @@ def main():
     parser.add_argument("--wheel-dir", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--platform", choices=("linux", "windows"), required=True)
+    parser.add_argument("--cases", help="the verification data the wheel must carry, where it exists")
     args = parser.parse_args()
     wheels = glob.glob(os.path.join(args.wheel_dir, "**", "kavendil-*.whl"), recursive=True)
     if len(wheels) != 1:
@@ -88,6 +90,10 @@ def main():
         if sorted(tags) != sorted("%s-%s-%s" % (python, abi, p) for p in platform.split(".")):
             fail("WHEEL tags %s do not match the file name" % tags)
         check_record(archive, dist_info)
+        if args.cases and os.path.exists(args.cases):
+            with open(args.cases, "rb") as handle:
+                if archive.read("kavendil/verification-cases.txt") != handle.read():
+                    fail("kavendil/verification-cases.txt differs from %s" % args.cases)
         shared = sorted(n for n in names if n.endswith((".so", ".dll", ".pyd")))
         if args.platform == "windows":
             if shared != ["kavendil/kavendil.dll"] or (python, abi, platform) != ("py3", "none", "win_amd64"):
