@@ -78,6 +78,30 @@ class EveryLoopGivesTheScalarBits(unittest.TestCase):
                 self.assertEqual(fast_bits, [bits(v) for v in slow.viscosity(T, (0.79, 0.21))])
 
 
+class Threads(unittest.TestCase):
+    def test_many_threads_get_the_bits_of_one(self):
+        # The compiled loop lets go of the interpreter lock while it runs.
+        import threading
+
+        T = array.array("d", TEMPERATURE_LIST * 20)
+        for loop, module in loops().items():
+            with self.subTest(loop=loop):
+                expected = [bits(v) for v in module.viscosity(T, (0.79, 0.21))]
+                got = {}
+
+                def work(k):
+                    got[k] = [bits(v) for v in module.viscosity(T, (0.79, 0.21))]
+
+                workers = [threading.Thread(target=work, args=(k,)) for k in range(8)]
+                for w in workers:
+                    w.start()
+                for w in workers:
+                    w.join()
+                self.assertEqual(sorted(got), list(range(8)))
+                for k in range(8):
+                    self.assertEqual(got[k], expected)
+
+
 @unittest.skipIf(numpy is None, "numpy is not installed here: the numpy cases do not apply")
 class NumpyArrays(unittest.TestCase):
     def test_same_shape_float64_and_scalar_bits(self):
