@@ -101,7 +101,7 @@ _ARGTYPES = (
 _STATE_IDX = (ctypes.c_int64 * 3)(1, 2, 3)
 _COMPOSITION_IDX = (ctypes.c_int64 * 1)(3)
 _RESULT_POSITION = ctypes.c_int64(1)
-_Four = ctypes.c_double * 4
+_FourDoubles = ctypes.c_double * 4
 # The module only reads N and IOUT: one shared cell each serves every thread.
 _COUNT_REFS = {count: ctypes.byref(ctypes.c_int64(count)) for count in (0, 1, 2)}
 _RESULT_POSITION_REF = ctypes.byref(_RESULT_POSITION)
@@ -244,7 +244,7 @@ class Module:
     def molar_mass(self, z: Sequence[float]) -> float:
         """Mean molar mass of the mixture, g/mol."""
         z1, z2 = _arguments.composition(z)
-        X = _Four(0.0, 0.0, z1, z2)
+        X = _FourDoubles(0.0, 0.0, z1, z2)
         return self._at(X, "XT48IF_PUAVMOLW", 2, _COMPOSITION_IDX)
 
     def cp(self, T: Temperatures, z: Sequence[float]) -> Any:
@@ -273,7 +273,7 @@ class Module:
     def _state(self, name: str, T: Any, z: Any, count: int) -> Any:
         z1, z2 = _arguments.composition(z)
         if type(T) is float or (isinstance(T, numbers.Real) and not isinstance(T, bool)):
-            X = _Four(float(T), 0.0, z1, z2)
+            X = _FourDoubles(float(T), 0.0, z1, z2)
             return self._at(X, name, count, _STATE_IDX)
         numpy = sys.modules.get("numpy")
         if numpy is not None and isinstance(T, numpy.ndarray):
