@@ -23,9 +23,12 @@ function(kavendil_windows_module target def_file)
   endif()
   set(c_runtime_def ${PROJECT_SOURCE_DIR}/interface/c_runtime_imports.def)
   set(c_runtime_lib ${PROJECT_BINARY_DIR}/libkavendil_c_runtime.a)
+  # dlltool names its symbols after the output path: a relative one keeps the
+  # build folder out of the module's symbols.
   add_custom_command(
     OUTPUT ${c_runtime_lib}
-    COMMAND ${CMAKE_DLLTOOL} -d ${c_runtime_def} -l ${c_runtime_lib}
+    COMMAND ${CMAKE_DLLTOOL} -d ${c_runtime_def} -l libkavendil_c_runtime.a
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DEPENDS ${c_runtime_def}
     COMMENT "Import library for the C runtime's pow"
     VERBATIM)
@@ -69,6 +72,7 @@ function(kavendil_windows_module target def_file)
               $<TARGET_FILE:${target}>
       COMMENT "Moving the debug information of kavendil.dll to kavendil.dll.debug"
       VERBATIM)
+    set(KAVENDIL_DEBUG_FILE $<TARGET_FILE:${target}>.debug PARENT_SCOPE)
   else()
     message(WARNING "kavendil: no objcopy for the target: kavendil.dll is not stripped")
   endif()
