@@ -14,8 +14,8 @@
 # in the order of the export table below; its import table holds one
 # function, pow, from msvcrt.dll; nothing of a C runtime's start-up is in it
 # (no TLS directory, no constructor table, an entry point of its own); it is
-# stripped, with a .gnu_debuglink to kavendil.dll.debug; its image version is
-# IMAGE_VERSION.
+# stripped, with a .gnu_debuglink to kavendil.dll.debug, and its header's
+# checksum is the file's; its image version is IMAGE_VERSION.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
@@ -70,6 +70,38 @@ endfunction()
 read_le32(60 pe_offset)
 math(EXPR timestamp_offset "${pe_offset} + 8")
 read_le32(${timestamp_offset} header_timestamp)
+# The optional header's checksum, 64 bytes into it.
+math(EXPR checksum_offset "${pe_offset} + 24 + 64")
+read_le32(${checksum_offset} header_checksum)
+
+# The PE checksum of the file: the sum of its 16-bit words with the carries
+# folded back in, the checksum field counting as zero, plus the file's size.
+function(pe_checksum out)
+  file(READ ${IMAGE} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  if(size GREATER 1048576)
+    message(FATAL_ERROR "${IMAGE} is too large to sum here")
+  endif()
+  math(EXPR skip_from "${checksum_offset} * 2")
+  math(EXPR skip_to "${skip_from} + 8")
+  set(sum 0)
+  set(at 0)
+  while(at LESS digits)
+    if(at LESS skip_from OR NOT at LESS skip_to)
+      string(SUBSTRING "${hex}" ${at} 4 word)
+      if(word MATCHES "^(..)(..)$")
+        math(EXPR sum "${sum} + 0x${CMAKE_MATCH_2}${CMAKE_MATCH_1}")
+      else()
+        math(EXPR sum "${sum} + 0x${word}") # a last odd byte
+      endif()
+      math(EXPR sum "(${sum} & 0xffff) + (${sum} >> 16)")
+    endif()
+    math(EXPR at "${at} + 4")
+  endwhile()
+  math(EXPR sum "(${sum} & 0xffff) + (${sum} >> 16) + ${size}")
+  set(${out} ${sum} PARENT_SCOPE)
+endfunction()
 
 # Walk the listing once: the file format, the import table's DLLs and their
 # members, the export directory and its two tables.
@@ -253,6 +285,12 @@ if(KIND STREQUAL "module")
   endforeach()
   if(NOT entry_point GREATER 0)
     fail("it has no entry point")
+  endif()
+
+  # Stripping rewrites the headers: the checksum must still be the file's.
+  pe_checksum(checksum)
+  if(NOT checksum EQUAL header_checksum)
+    fail("the header's checksum is ${header_checksum}, the file's is ${checksum}")
   endif()
 
   # Stripped, and pointing at its debug information.
