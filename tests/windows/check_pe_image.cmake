@@ -3,7 +3,8 @@
 #   cmake -DOBJDUMP=<objdump> -DIMAGE=<file> -DKIND=module|program
 #         -DC_RUNTIME=<regex matching the C runtime DLL names>
 #         [-DSYSTEM_DLLS=<regex of the other Windows DLLs a program may import>]
-#         [-DIMAGE_VERSION=<major.minor>] -P check_pe_image.cmake
+#         [-DIMAGE_VERSION=<major.minor>] [-DDEBUG_FILE=<the module's debug file>]
+#         -P check_pe_image.cmake
 #
 # Every image: x86-64 (pei-x86-64), no timestamp in its headers, and it
 # imports from Windows' own DLLs only (KERNEL32.dll, the C runtime,
@@ -15,7 +16,8 @@
 # function, pow, from msvcrt.dll; nothing of a C runtime's start-up is in it
 # (no TLS directory, no constructor table, an entry point of its own); it is
 # stripped, with a .gnu_debuglink to kavendil.dll.debug, and its header's
-# checksum is the file's; its image version is IMAGE_VERSION.
+# checksum is the file's; its image version is IMAGE_VERSION; and the symbols
+# in DEBUG_FILE show no static constructor or destructor.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
@@ -285,6 +287,22 @@ if(KIND STREQUAL "module")
   endforeach()
   if(NOT entry_point GREATER 0)
     fail("it has no entry point")
+  endif()
+
+  # The linker merges constructor tables into .text, so they are looked for
+  # among the symbols the debug file keeps: GCC's static initialisation
+  # functions and the object files' table sections.
+  if(DEFINED DEBUG_FILE)
+    execute_process(COMMAND ${OBJDUMP} -t ${DEBUG_FILE} OUTPUT_VARIABLE symbols
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT symbols MATCHES "XT48IF_PUGVISC")
+      fail("cannot read the symbols of ${DEBUG_FILE}")
+    endif()
+    string(REGEX MATCHALL "[^ \t\n]*(_GLOBAL__sub_[ID]_[^ \t\n]*| \\.ctors| \\.dtors| \\.init_array)"
+                 constructors "${symbols}")
+    if(constructors)
+      fail("it has static constructors or destructors: ${constructors}")
+    endif()
   endif()
 
   # Stripping rewrites the headers: the checksum must still be the file's.
