@@ -38,11 +38,12 @@ function(kavendil_freestanding_module target)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
-# MinGW: every program and the module link GCC's own runtime (libstdc++,
-# libgcc, winpthread) statically, so that none of them needs a MinGW DLL
-# beside it on a Windows machine; they import only Windows' own DLLs.
-# A release build drops the symbols and the debug information that MinGW's
-# start-up objects carry, which are most of an unstripped image.
+# MinGW: every program links GCC's own runtime (libstdc++, libgcc,
+# winpthread) statically, so that none of them needs a MinGW DLL beside it on
+# a Windows machine; they import only Windows' own DLLs. (The module links no
+# runtime at all: WindowsModule.cmake.) A release build drops the symbols and
+# the debug information that MinGW's start-up objects carry, which are most
+# of an unstripped program.
 #
 # Every image of a MinGW build is reproducible: the same sources give the same
 # bytes in any build folder. The linker writes no timestamps (the COFF header's
