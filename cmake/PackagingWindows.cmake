@@ -17,8 +17,6 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Every install component but the debug file goes into the main ZIP.
 get_cmake_property(kavendil_components COMPONENTS)
-list(APPEND kavendil_components Unspecified)
-list(REMOVE_DUPLICATES kavendil_components)
 list(REMOVE_ITEM kavendil_components debug)
 foreach(component IN LISTS kavendil_components)
   cpack_add_component(${component} GROUP main)

@@ -6,6 +6,11 @@
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   return()
 endif()
+# A time the configure step has chosen already.
+if(CPACK_KAVENDIL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KAVENDIL_SOURCE_DATE_EPOCH})
+  return()
+endif()
 set(epoch "")
 if(CPACK_KAVENDIL_GIT)
   execute_process(
