@@ -1,18 +1,53 @@
-# kavendil.dll as released, MinGW-w64 builds:
+# kavendil.dll as released. Every Windows build gives it a version resource
+# and the PE image version; MinGW-w64 builds besides:
 #
 #   - no C runtime start-up: linked with -nostdlib and an entry point of its
 #     own (interface/dll_entry.cpp) that returns success and does nothing, so
 #     nothing runs at load, no TLS directory, no constructors, no allocation;
 #   - imports exactly one function, pow, from msvcrt.dll, through an import
 #     library made from interface/c_runtime_imports.def;
-#   - a VERSIONINFO resource and the PE image version from project(VERSION);
 #   - stripped, its debug information in kavendil.dll.debug beside it, found
 #     through a .gnu_debuglink section;
 #   - kavendil.lib, an MSVC-format import library made from the same
 #     module-definition file as the DLL's exports.
 # The timestamps and paths that would make two builds differ are removed for
 # every image in CompilerOptions.cmake.
+
+# kavendil_version_resource(TARGET FILE_TYPE DESCRIPTION): gives a Windows
+# image a VERSIONINFO resource from the project's version, the copyright line
+# of LICENSE, and the image's file name. FILE_TYPE is VFT_DLL or VFT_APP.
+function(kavendil_version_resource target file_type description)
+  if(NOT WIN32)
+    return()
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9 ,-]+" "" holder "${copyright}")
+  set(KAVENDIL_COPYRIGHT "${copyright}")
+  set(KAVENDIL_COPYRIGHT_HOLDER "${holder}")
+  set(KAVENDIL_RC_FILE_TYPE ${file_type})
+  set(KAVENDIL_RC_DESCRIPTION "${description}")
+  set(KAVENDIL_RC_INTERNAL_NAME ${target})
+  if(file_type STREQUAL "VFT_DLL")
+    set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+  else()
+    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+  endif()
+  set(KAVENDIL_RC_FILE_NAME ${target}${suffix})
+  set(rc_file ${PROJECT_BINARY_DIR}/version-resources/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc_file} @ONLY)
+  # A library of its own, so that none of the image's compiler options
+  # reaches the resource compiler.
+  add_library(${target}_versioninfo OBJECT ${rc_file})
+  set_target_properties(${target}_versioninfo PROPERTIES KAVENDIL_DESCRIPTION "${description}")
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_versioninfo>)
+endfunction()
+
 function(kavendil_windows_module target def_file)
+  kavendil_version_resource(${target} VFT_DLL "${PROJECT_DESCRIPTION}")
+  # CMake passes VERSION to the linker as the PE image version
+  # (MinGW: --major-image-version, --minor-image-version; MSVC: /version).
+  set_target_properties(${target} PROPERTIES VERSION
+                                             ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   if(NOT MINGW)
     return()
   endif()
@@ -35,26 +70,10 @@ function(kavendil_windows_module target def_file)
   add_custom_target(kavendil_c_runtime_imports DEPENDS ${c_runtime_lib})
   add_dependencies(${target} kavendil_c_runtime_imports)
 
-  # The version resource, filled in from the project's version and the
-  # copyright line of LICENSE.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
-  string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9 ,-]+" "" holder "${copyright}")
-  set(KAVENDIL_COPYRIGHT "${copyright}")
-  set(KAVENDIL_COPYRIGHT_HOLDER "${holder}")
-  set(rc_file ${PROJECT_BINARY_DIR}/kavendil.rc)
-  configure_file(${PROJECT_SOURCE_DIR}/interface/kavendil.rc.in ${rc_file} @ONLY)
-  # A library of its own, so that none of the module's compiler options
-  # reaches the resource compiler.
-  add_library(kavendil_version_resource OBJECT ${rc_file})
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/interface/dll_entry.cpp
-                                   $<TARGET_OBJECTS:kavendil_version_resource>)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/interface/dll_entry.cpp)
 
   target_link_options(${target} PRIVATE -nostdlib "LINKER:--entry=kavendil_dll_entry")
   target_link_libraries(${target} PRIVATE ${c_runtime_lib})
-  # CMake passes VERSION to the linker as the PE image version
-  # (--major-image-version, --minor-image-version).
-  set_target_properties(${target} PROPERTIES VERSION
-                                             ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 
   # Debug information, compiled in (it changes no code) and then moved to
   # kavendil.dll.debug: the shipped DLL carries only the file's name and

@@ -1,8 +1,9 @@
-# Checks the version resource of kavendil.dll, as windres decompiles it from
-# the image, against the project's version.
+# Checks the version resource of a Windows image, as windres decompiles it
+# from the image, against the project's version.
 #
-#   cmake -DWINDRES=<windres> -DIMAGE=<kavendil.dll> -DVERSION=<major.minor.patch>
-#         -DDESCRIPTION=<file description> -P check_version_resource.cmake
+#   cmake -DWINDRES=<windres> -DIMAGE=<kavendil.dll or kavendil-eval.exe>
+#         -DVERSION=<major.minor.patch> -DDESCRIPTION=<file description>
+#         -P check_version_resource.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var WINDRES IMAGE VERSION DESCRIPTION)
@@ -21,17 +22,23 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPLACE "." ", " numeric "${VERSION}")
+get_filename_component(file_name ${IMAGE} NAME)
+if(file_name MATCHES "\\.dll$")
+  set(file_type 0x2) # VFT_DLL
+else()
+  set(file_type 0x1) # VFT_APP
+endif()
 set(failures "")
 # The fixed part (the numbers Windows compares) and the strings people read.
 set(expected
     "FILEVERSION ${numeric}, 0"
     "PRODUCTVERSION ${numeric}, 0"
-    "FILETYPE 0x2"
+    "FILETYPE ${file_type}"
     "VALUE \"FileVersion\", \"${VERSION}\""
     "VALUE \"ProductVersion\", \"${VERSION}\""
     "VALUE \"ProductName\", \"kavendil\""
     "VALUE \"FileDescription\", \"${DESCRIPTION}\""
-    "VALUE \"OriginalFilename\", \"kavendil.dll\""
+    "VALUE \"OriginalFilename\", \"${file_name}\""
     "VALUE \"Translation\", 0x409, 1200")
 foreach(line IN LISTS expected)
   string(FIND "${rc}" "${line}" at)
