@@ -72,6 +72,7 @@ set(required
     README.md
     bin/kavendil.dll
     bin/kavendil-eval.exe
+    bin/verification-cases.txt
     lib/kavendil.lib
     lib/kavendil.def
     include/kavendil.h
