@@ -77,9 +77,6 @@ set(required
     lib/kavendil.def
     include/kavendil.h
     include/kavendil_version.h
-    share/kavendil/python/kavendil.py
-    share/kavendil/fortran/kavendil.f90
-    share/kavendil/vba/kavendil.bas
     share/doc/kavendil/README.md
     share/doc/kavendil/windows.md)
 if(EXISTS ${SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
@@ -88,6 +85,22 @@ endif()
 foreach(file IN LISTS required)
   if(NOT file IN_LIST main_files)
     fail("${PACKAGE}.zip lacks ${file}")
+  endif()
+endforeach()
+# Every binding of the source tree, under share/kavendil/.
+file(GLOB bindings LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/bindings ${SOURCE_DIR}/bindings/*)
+foreach(binding IN LISTS bindings)
+  if(IS_DIRECTORY ${SOURCE_DIR}/bindings/${binding})
+    set(found "")
+    foreach(file IN LISTS main_files)
+      if(file MATCHES "^share/kavendil/${binding}/")
+        set(found ${file})
+        break()
+      endif()
+    endforeach()
+    if(NOT found)
+      fail("${PACKAGE}.zip holds nothing of the ${binding} binding (share/kavendil/${binding}/)")
+    endif()
   endif()
 endforeach()
 foreach(file IN LISTS main_files)
