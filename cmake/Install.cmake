@@ -7,7 +7,10 @@
 #   share/kavendil/fortran/       kavendil.f90, the interface module
 #   share/kavendil/python/        kavendil.py, the ctypes binding
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
-#   share/doc/kavendil/           README and the property reference
+#   share/doc/kavendil/           README, the property reference, the Linux
+#                                 notes, CHANGELOG, LICENSE and copyright
+#   lib/debug/.build-id/          the module's debug information (ELF; the
+#                                 `debug` component: its own package)
 # Every path inside the tree is relative, so the tree may be moved and
 # `cmake --install --prefix` may choose the prefix at install time.
 include(CMakePackageConfigHelpers)
@@ -106,7 +109,23 @@ install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
 install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
 install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
 
-install(FILES README.md docs/properties.md docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# copyright: the licenses in Debian's machine-readable format.
+include(cmake/Copyright.cmake)
+kavendil_copyright_file(${PROJECT_BINARY_DIR}/package/copyright)
+install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/package/copyright docs/properties.md
+              docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT WIN32 AND NOT APPLE)
+  install(FILES docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The module's separate debug information (see LinuxModule.cmake), where gdb
+# looks for it by build-id: below /usr/lib/debug for the .deb.
+if(NOT WIN32 AND NOT APPLE AND NOT KAVENDIL_INSTRUMENTED)
+  install(
+    DIRECTORY ${PROJECT_BINARY_DIR}/debug/
+    DESTINATION lib/debug
+    COMPONENT debug)
+endif()
 if(WIN32)
   # The zip opens with the README on top.
   install(FILES README.md DESTINATION .)
@@ -125,7 +144,7 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT KAVENDIL_INSTRUMENTED)
       -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test -DGENERATOR=${CMAKE_GENERATOR}
       -DC_COMPILER=${CMAKE_C_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
       -DMODULE_FILE=${KAVENDIL_MODULE_FILE} -DPKG_CONFIG=${KAVENDIL_PKG_CONFIG}
-      -DPYTHON=${Python3_EXECUTABLE}
+      -DPYTHON=${Python3_EXECUTABLE} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
       -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/install/consumer -P
       ${PROJECT_SOURCE_DIR}/tests/install/check_install.cmake)
 endif()

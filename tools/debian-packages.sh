@@ -17,6 +17,10 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 googletest
   # The benchmarks, built but not run.
   libbenchmark-dev
+  # The Linux release's checks: readelf/objcopy, gdb reading the separate
+  # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
+  # and gzip for the reproducible archives.
+  binutils gdb dpkg-dev tar gzip
 )
 
 if [[ ${1:-} != --install ]]; then

@@ -38,7 +38,9 @@ foreach(
         share/kavendil/vba/kavendil.bas
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
-        share/doc/kavendil/properties.svg)
+        share/doc/kavendil/properties.svg
+        ${DOCDIR}/LICENSE
+        ${DOCDIR}/copyright)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
