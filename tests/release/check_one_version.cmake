@@ -1,12 +1,12 @@
 # cmake -DVERSION=x.y.z -DVERSION_HEADER=kavendil_version.h -DPC_FILE=kavendil.pc
 #       -DCONFIG_VERSION_FILE=kavendil-config-version.cmake -DMODULE=kavendil.so
 #       -DREADELF=readelf -DCPACK_CONFIG=CPackConfig.cmake -DCHANGELOG=CHANGELOG.md
-#       [-DEVALUATOR=kavendil-eval] -P check_one_version.cmake
+#       [-DEVALUATOR=kavendil-eval] [-DPYTHON_FILES=a.py;b.py] -P check_one_version.cmake
 #
 # Every place that states the release says project(VERSION): the header's
 # macros, the CMake package's version file, pkg-config's Version, the
-# module's package note, the packages, the CHANGELOG; and, where it prints
-# one, the evaluator's --version.
+# module's package note, the packages, the CHANGELOG; and, where they state
+# one, the evaluator's --version and the Python binding's __version__.
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -83,6 +83,20 @@ if(EVALUATOR)
     message(STATUS "kavendil-eval has no --version yet: not checked")
   endif()
 endif()
+
+# The Python binding, where it states a __version__ literally.
+foreach(python_file IN LISTS PYTHON_FILES)
+  if(NOT EXISTS "${python_file}")
+    continue()
+  endif()
+  file(STRINGS "${python_file}" python_version REGEX "^__version__ *= *[\"'][^\"']*[\"']")
+  if(python_version)
+    string(REGEX REPLACE "^__version__ *= *[\"']([^\"']*)[\"'].*$" "\\1" python_version "${python_version}")
+    expect("${python_file} __version__" "${python_version}")
+  else()
+    message(STATUS "${python_file}: no literal __version__: not checked")
+  endif()
+endforeach()
 
 if(failures)
   message(FATAL_ERROR "one version ${VERSION}:\n${failures}")

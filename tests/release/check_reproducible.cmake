@@ -9,16 +9,7 @@
 # tests), with the same compilers as the calling build.
 cmake_minimum_required(VERSION 3.25)
 
-function(run what)
-  execute_process(
-    COMMAND ${ARGN}
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(trees "a" "second/b-with-a-longer-name")
