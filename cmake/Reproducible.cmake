@@ -19,6 +19,15 @@ if(NOT MSVC)
   add_link_options(${KAVENDIL_PREFIX_MAP_OPTIONS})
 endif()
 
+# Clang's ThinLTO renames the local symbols it promotes after a hash of each
+# module, and that hash covers the source file's absolute path; full LTO
+# merges the modules without such names. Both inline alike.
+foreach(lang C CXX)
+  if(CMAKE_${lang}_COMPILER_ID STREQUAL "Clang" AND CMAKE_${lang}_COMPILE_OPTIONS_IPO STREQUAL "-flto=thin")
+    set(CMAKE_${lang}_COMPILE_OPTIONS_IPO -flto=full)
+  endif()
+endforeach()
+
 set(KAVENDIL_FALLBACK_SOURCE_DATE_EPOCH 1767225600) # 2026-01-01 00:00 UTC
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   set(KAVENDIL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})

@@ -1,6 +1,6 @@
 # cmake -DVERSION=x.y.z -DVERSION_HEADER=kavendil_version.h -DPC_FILE=kavendil.pc
 #       -DCONFIG_VERSION_FILE=kavendil-config-version.cmake -DMODULE=kavendil.so
-#       -DREADELF=readelf -DCPACK_CONFIG=CPackConfig.cmake -DCHANGELOG=CHANGELOG.md
+#       -DCPACK_CONFIG=CPackConfig.cmake -DCHANGELOG=CHANGELOG.md
 #       [-DEVALUATOR=kavendil-eval] [-DPYTHON_FILES=a.py;b.py] -P check_one_version.cmake
 #
 # Every place that states the release says project(VERSION): the header's
@@ -46,11 +46,12 @@ string(REGEX REPLACE "^Version: *" "" pc_version "${pc_version}")
 expect("kavendil.pc Version" "${pc_version}")
 
 # The module's FDO package note.
-execute_process(COMMAND ${READELF} -n -W ${MODULE} OUTPUT_VARIABLE notes RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT notes MATCHES "Packaging Metadata: ([^\n]*)")
+include(${CMAKE_CURRENT_LIST_DIR}/../symbols/read_package_note.cmake)
+kavendil_read_package_note(${MODULE} note_json)
+if(NOT note_json)
   string(APPEND failures "  ${MODULE} has no package note\n")
 else()
-  string(JSON note_version ERROR_VARIABLE json_error GET "${CMAKE_MATCH_1}" version)
+  string(JSON note_version ERROR_VARIABLE json_error GET "${note_json}" version)
   expect("the module's package note" "${note_version}")
 endif()
 
