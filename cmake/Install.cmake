@@ -125,6 +125,10 @@ if(NOT WIN32 AND NOT APPLE AND NOT KAVENDIL_INSTRUMENTED)
     DIRECTORY ${PROJECT_BINARY_DIR}/debug/
     DESTINATION lib/debug
     COMPONENT debug)
+  install(
+    FILES LICENSE ${PROJECT_BINARY_DIR}/package/copyright
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavendil-dbgsym
+    COMPONENT debug)
 endif()
 if(WIN32)
   # The zip opens with the README on top.

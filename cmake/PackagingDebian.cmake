@@ -25,13 +25,17 @@ the Fortran, Python and VBA bindings. The module needs glibc 2.17 or later.")
 # host's C and C++ runtimes: dpkg-shlibdeps states what it needs from the
 # symbols it binds (on Debian 12: libc6 (>= 2.34), libstdc++6, libgcc-s1),
 # so that the package does not install where the evaluator cannot start.
+# Without dpkg-shlibdeps, or for another architecture than the build
+# host's, CPackOptions.cmake reads the same floor from the programs' glibc
+# symbol versions at packing time.
 find_program(KAVENDIL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KAVENDIL_DPKG_SHLIBDEPS)
+if(KAVENDIL_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_KAVENDIL_PACKAGE_SHLIBDEPS ON)
 else()
-  message(WARNING "kavendil: no dpkg-shlibdeps (apt-get install dpkg-dev): the .deb depends on "
-                  "libc6 (>= 2.17) only, though the evaluator needs this build host's C and C++ runtimes")
-  set(CPACK_DEBIAN_KAVENDIL_PACKAGE_DEPENDS "libc6 (>= 2.17)")
+  set(CPACK_KAVENDIL_DEPENDS_FROM_ELF ON)
+  set(CPACK_KAVENDIL_READELF ${CMAKE_READELF})
+  set(CPACK_KAVENDIL_ELF_FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${KAVENDIL_MODULE_NAME}
+                               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kavendil-eval${CMAKE_EXECUTABLE_SUFFIX})
 endif()
 
 set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME kavendil-dbgsym)

@@ -78,7 +78,9 @@ foreach(
         usr/share/doc/kavendil/LICENSE
         usr/share/doc/kavendil/README.md
         usr/share/doc/kavendil/CHANGELOG.md
-        usr/share/doc/kavendil/linux.md)
+        usr/share/doc/kavendil/linux.md
+        usr/share/doc/kavendil-dbgsym/LICENSE
+        usr/share/doc/kavendil-dbgsym/copyright)
   if(NOT EXISTS ${root}/${file})
     fail("not in the package: /${file}")
   endif()
