@@ -116,6 +116,9 @@ install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/package/copyr
               docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(NOT WIN32 AND NOT APPLE)
   install(FILES docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
+    install(FILES THIRD-PARTY-NOTICES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 endif()
 
 # The module's separate debug information (see LinuxModule.cmake), where gdb

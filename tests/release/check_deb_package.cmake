@@ -106,7 +106,11 @@ if(EXISTS ${root}/usr/share/doc/kavendil/copyright)
                         "\nFiles: \\*\nCopyright: [^\n]+\nLicense: Expat\n"
                         "\nLicense: Expat\n Permission is hereby granted, free of charge,")
   if(NOTICES AND EXISTS "${NOTICES}")
-    list(APPEND copyright_regexes "\nLicense: BSD-3-Clause\n ")
+    file(READ "${NOTICES}" notices)
+    if(notices MATCHES "\n#+ [^\n]*CLI11")
+      list(APPEND copyright_regexes "\nFiles: usr/bin/kavendil-eval\nCopyright: [^\n]+\n [^\n]*Cincinnati"
+                                    "\nLicense: BSD-3-Clause\n Redistribution and use")
+    endif()
   endif()
   foreach(regex IN LISTS copyright_regexes)
     if(NOT copyright MATCHES "${regex}")
