@@ -1,6 +1,7 @@
 # cmake -DCPACK=cpack -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DDPKG_DEB=dpkg-deb
 #       -DVERSION=x.y.z -DARCH=amd64 -DLIBDIR=lib/x86_64-linux-gnu -DREADELF=readelf
-#       [-DGDB=gdb] [-DNOTICES=<THIRD-PARTY-NOTICES.md>] -P check_deb_package.cmake
+#       [-DGDB=gdb] [-DNOTICES=<THIRD-PARTY-NOTICES.md>] [-DPYTHON=python3]
+#       -P check_deb_package.cmake
 #
 # Makes the Debian packages of a build with `cpack -G DEB`, reads their
 # control fields, unpacks both into a scratch root with `dpkg -x` (dpkg-deb
@@ -72,7 +73,6 @@ foreach(
         usr/include/kavendil_version.h
         usr/bin/kavendil-eval
         usr/share/kavendil/fortran/kavendil.f90
-        usr/share/kavendil/python/kavendil.py
         usr/share/kavendil/vba/kavendil.bas
         usr/share/doc/kavendil/copyright
         usr/share/doc/kavendil/LICENSE
@@ -85,6 +85,10 @@ foreach(
     fail("not in the package: /${file}")
   endif()
 endforeach()
+if(NOT EXISTS ${root}/usr/share/kavendil/python/kavendil.py
+   AND NOT EXISTS ${root}/usr/share/kavendil/python/kavendil/__init__.py)
+  fail("no Python binding in /usr/share/kavendil/python")
+endif()
 if(EXISTS ${root}/usr/lib/kavendil.so)
   fail("/usr/lib/kavendil.so: the module belongs in the multiarch folder")
 endif()
@@ -140,6 +144,21 @@ else()
 endif()
 if(NOT output MATCHES "\n +300 +28\\.013 ")
   fail("kavendil-eval did not print the molar mass of nitrogen:\n${output}")
+endif()
+
+# The Python binding as packaged, where it states a __version__ (lines, not
+# "; ", which would split the argument).
+if(PYTHON)
+  run("import the packaged Python binding"
+      ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${PYTHON} -c
+      "import sys\nsys.path.insert(0, sys.argv[1])\nimport kavendil\nprint(getattr(kavendil, '__version__', '<none>'))"
+      ${root}/usr/share/kavendil/python)
+  string(STRIP "${output}" python_version)
+  if(python_version STREQUAL "<none>")
+    message(STATUS "the packaged Python binding states no __version__: not checked")
+  elseif(NOT python_version STREQUAL VERSION)
+    fail("the packaged Python binding's __version__ is '${python_version}', expected ${VERSION}")
+  endif()
 endif()
 
 # The debug package: the module's debug information under its build-id,
