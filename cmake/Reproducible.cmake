@@ -15,8 +15,8 @@ if(NOT MSVC)
   # matching map, Clang the longest prefix, so the build folder comes last.
   set(KAVENDIL_PREFIX_MAP_OPTIONS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                                   -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
-  add_compile_options(${KAVENDIL_PREFIX_MAP_OPTIONS})
-  add_link_options(${KAVENDIL_PREFIX_MAP_OPTIONS})
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${KAVENDIL_PREFIX_MAP_OPTIONS}>")
+  add_link_options("$<$<LINK_LANGUAGE:C,CXX>:${KAVENDIL_PREFIX_MAP_OPTIONS}>")
 endif()
 
 # Clang's ThinLTO renames the local symbols it promotes after a hash of each
