@@ -5,8 +5,14 @@
 #   lib/pkgconfig/kavendil.pc     the pkg-config file
 #   include/kavendil.h
 #   share/kavendil/fortran/       kavendil.f90, the interface module
-#   share/kavendil/python/        kavendil.py, the ctypes binding
+#   share/kavendil/python/        the Python package kavendil (bindings/python)
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
+#   share/kavendil/dotnet/        Kavendil.cs and the dllmap for Mono
+#   share/kavendil/matlab/        the MEX source and its .m functions
+#   share/kavendil/pascal/        kavendil.pas, the unit
+#   share/kavendil/verification-cases.txt   the cases kavendil-eval --check runs
+#                                 (on Windows also in bin/, beside the evaluator)
+#   share/doc/kavendil/examples/  a small host in each language
 #   share/doc/kavendil/           README, the property reference, the Linux
 #                                 notes, CHANGELOG, LICENSE and copyright
 #   lib/debug/.build-id/          the module's debug information (ELF; the
@@ -89,31 +95,30 @@ configure_file(cmake/kavendil.pc.in ${PROJECT_BINARY_DIR}/package/kavendil.pc @O
 install(FILES ${PROJECT_BINARY_DIR}/package/kavendil.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The bindings. The installed Python binding is told where the module lies
-# relative to itself.
-file(RELATIVE_PATH KAVENDIL_PYTHON_TO_MODULE /root/${KAVENDIL_BINDINGS_DIR}/python
-     /root/${KAVENDIL_MODULE_DIR})
-set(python_source ${PROJECT_SOURCE_DIR}/bindings/python/kavendil.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${python_source})
-file(READ ${python_source} python_text)
-set(python_marker "_INSTALLED_MODULE_DIR = None")
-string(FIND "${python_text}" "${python_marker}" python_marker_at)
-if(python_marker_at LESS 0)
-  message(FATAL_ERROR "${python_source} lacks the line ${python_marker}")
-endif()
-string(REPLACE "${python_marker}" "_INSTALLED_MODULE_DIR = \"${KAVENDIL_PYTHON_TO_MODULE}\""
-               python_text "${python_text}")
-file(WRITE ${PROJECT_BINARY_DIR}/package/python/kavendil.py "${python_text}")
-install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
-        DESTINATION ${KAVENDIL_BINDINGS_DIR}/python)
+# The bindings. The Python package is installed by bindings/python.
 install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
 install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
+install(FILES bindings/dotnet/Kavendil.cs bindings/dotnet/Kavendil.dll.config
+        DESTINATION ${KAVENDIL_BINDINGS_DIR}/dotnet)
+install(
+  FILES bindings/matlab/kavendil_mex.cpp bindings/matlab/kavendil_molar_mass.m bindings/matlab/kavendil_cp.m
+        bindings/matlab/kavendil_cv.m bindings/matlab/kavendil_enthalpy.m bindings/matlab/kavendil_viscosity.m
+  DESTINATION ${KAVENDIL_BINDINGS_DIR}/matlab)
+install(FILES bindings/pascal/kavendil.pas DESTINATION ${KAVENDIL_BINDINGS_DIR}/pascal)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES docs/hosts.md docs/labview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES tools/verification/cases.txt DESTINATION ${KAVENDIL_BINDINGS_DIR}
+        RENAME verification-cases.txt)
+if(WIN32)
+  install(FILES tools/verification/cases.txt DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME verification-cases.txt)
+endif()
 
 # copyright: the licenses in Debian's machine-readable format.
 include(cmake/Copyright.cmake)
 kavendil_copyright_file(${PROJECT_BINARY_DIR}/package/copyright)
 install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/package/copyright docs/properties.md
-              docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+              docs/properties.svg docs/verification.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(NOT WIN32 AND NOT APPLE)
   install(FILES docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md)

@@ -8,8 +8,12 @@ set -euo pipefail
 packages=(
   # The module, the evaluator and the test suite.
   cmake ninja-build g++ libgtest-dev libcli11-dev
-  # Fortran host, Python binding, pkg-config host.
+  # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
+  # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
+  # The Python package's tests: headers for its compiled loop, numpy for the
+  # with-numpy virtual environment when python3 on PATH has none.
+  python3-dev python3-numpy
   # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
   clang libclang-rt-14-dev clang-tidy
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and
@@ -17,6 +21,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 googletest
   # The benchmarks, built but not run.
   libbenchmark-dev
+  # Hosts in other languages, their binding tests and examples: C# under
+  # Mono, Free Pascal, Octave and its MEX compiler.
+  mono-mcs mono-runtime fpc octave liboctave-dev
   # The Linux release's checks: readelf/objcopy, gdb reading the separate
   # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
   # and gzip for the reproducible archives.

@@ -34,13 +34,15 @@ foreach(
         ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
         ${LIBDIR}/pkgconfig/kavendil.pc
         share/kavendil/fortran/kavendil.f90
-        share/kavendil/python/kavendil.py
+        share/kavendil/python/kavendil/__init__.py
         share/kavendil/vba/kavendil.bas
+        share/kavendil/verification-cases.txt
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
         share/doc/kavendil/properties.svg
         ${DOCDIR}/LICENSE
-        ${DOCDIR}/copyright)
+        ${DOCDIR}/copyright
+        share/doc/kavendil/verification.md)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
