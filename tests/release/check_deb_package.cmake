@@ -158,6 +158,8 @@ if(PYTHON)
     message(STATUS "the packaged Python binding states no __version__: not checked")
   elseif(NOT python_version STREQUAL VERSION)
     fail("the packaged Python binding's __version__ is '${python_version}', expected ${VERSION}")
+  else()
+    message(STATUS "the packaged Python binding: __version__ ${python_version}")
   endif()
 endif()
 

@@ -87,17 +87,18 @@ if(EVALUATOR)
   endif()
 endif()
 
-# The Python binding, where it states a __version__ literally.
+# The Python package's version, where a file states it literally (the
+# generated _build.py that __version__ is read from).
 foreach(python_file IN LISTS PYTHON_FILES)
   if(NOT EXISTS "${python_file}")
     continue()
   endif()
-  file(STRINGS "${python_file}" python_version REGEX "^__version__ *= *[\"'][^\"']*[\"']")
+  file(STRINGS "${python_file}" python_version REGEX "^(__version__|VERSION) *= *[\"'][^\"']*[\"']")
   if(python_version)
-    string(REGEX REPLACE "^__version__ *= *[\"']([^\"']*)[\"'].*$" "\\1" python_version "${python_version}")
-    expect("${python_file} __version__" "${python_version}")
+    string(REGEX REPLACE "^[A-Z_a-z]+ *= *[\"']([^\"']*)[\"'].*$" "\\1" python_version "${python_version}")
+    expect("${python_file}" "${python_version}")
   else()
-    message(STATUS "${python_file}: no literal __version__: not checked")
+    message(STATUS "${python_file}: no literal __version__ or VERSION: not checked")
   endif()
 endforeach()
 
