@@ -138,10 +138,9 @@ if(NOT WIN32 AND NOT APPLE AND NOT KAVENDIL_INSTRUMENTED)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavendil-dbgsym
     COMPONENT debug)
 endif()
-if(WIN32)
-  # The zip opens with the README on top.
-  install(FILES README.md DESTINATION .)
-endif()
+# Windows: the README and LICENSE on top, the MSVC import library, the debug
+# information.
+include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
 
 # Installs this build into a scratch prefix, then builds and runs a small
 # external C host against the installed tree through find_package and

@@ -3,9 +3,10 @@
 //
 // MinGW-w64 links a pow of its own from libmingwex ahead of the C runtime
 // DLL's, and that one misrounds simple cases (10^-2 comes out one unit in the
-// last place high). Its import library keeps only the DLL's import slot,
-// __imp_pow, so the module calls msvcrt.dll's pow through that slot. Elsewhere
-// this is std::pow.
+// last place high). The module links no MinGW library at all: its one import
+// library, made from interface/c_runtime_imports.def, holds the import slot
+// __imp_pow of msvcrt.dll, and the module calls pow through that slot.
+// Elsewhere this is std::pow.
 //
 // glibc: the module binds pow at the oldest version the architecture has, so
 // that it loads on every glibc since 2.17. pow@GLIBC_2.29 differs from it only
