@@ -66,6 +66,8 @@ foreach(
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
         share/doc/kavendil/properties.svg
+        ${DOCDIR}/LICENSE
+        ${DOCDIR}/copyright
         share/doc/kavendil/verification.md)
   installed(path ${file})
   if(NOT EXISTS ${path})
