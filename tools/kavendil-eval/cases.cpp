@@ -154,8 +154,8 @@ bool read_cases(const std::string &path, std::vector<VerificationCase> &cases, s
     const std::string where = path + ":" + std::to_string(line_number) + ": ";
     if (!seen_header) {
       if (line != header) {
-        error = where + "not a verification file: the first line must be '" +
-                std::string(header) + "'";
+        error =
+            where + "not a verification file: the first line must be '" + std::string(header) + "'";
         return false;
       }
       seen_header = true;

@@ -81,10 +81,11 @@ Outcome run_case(const host::Exports &exports, const VerificationCase &c) {
   if (!accepted_so_far) {
     return outcome; // the changed cell is the first thing to report
   }
-  outcome.problem = "Y(" + std::to_string(iout) + ") = " + shown(result) + ", expected " +
-                    shown(expected) +
-                    (c.tolerance > 0.0 ? " within " + number(c.tolerance) : std::string(" exactly")) +
-                    " (" + ulps_text(outcome.deviation) + " off)";
+  outcome.problem =
+      "Y(" + std::to_string(iout) + ") = " + shown(result) + ", expected " + shown(expected) +
+      (c.tolerance > 0.0 ? " within " + number(c.tolerance) : std::string(" exactly")) +
+      (std::isnan(result) ? std::string(", not NaN")
+                          : " (" + ulps_text(outcome.deviation) + " off)");
   return outcome;
 }
 
@@ -109,7 +110,8 @@ std::string describe(const VerificationCase &c) {
   }
   return "count " + std::to_string(c.count) + ", IDX (" + list(c.idx) + "), IOUT " +
          std::to_string(c.iout) + ", X (" + x + "), Y " +
-         (c.y_is_x ? std::string("the same vector as X") : std::to_string(c.y_length) + " cells");
+         (c.y_is_x ? std::string("the same vector as X")
+                   : "of " + std::to_string(c.y_length) + (c.y_length == 1 ? " cell" : " cells"));
 }
 
 struct Tally {

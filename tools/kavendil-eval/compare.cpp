@@ -50,7 +50,7 @@ struct Composition {
   double z1, z2;
 };
 constexpr Composition compositions[] = {
-    {0.79, 0.21}, {1.0, 0.0}, {0.0, 1.0},   {0.5, 0.5},
+    {0.79, 0.21}, {1.0, 0.0}, {0.0, 1.0},    {0.5, 0.5},
     {0.0, 0.0},   {1.0, 1.0}, {-0.25, 1.25}, {0.3, 0.2},
 };
 constexpr std::int64_t counts[] = {0, 1, 2};

@@ -45,9 +45,8 @@ int finish(int code) {
 }
 
 // The table's property columns, in order, by the export behind each.
-constexpr std::array<const char *, 5> columns{"XT48IF_PUAVMOLW", "XT48IF_PUGHCAPM",
-                                              "XT48IF_PUGHCAPMCV", "XT48IF_PUGENTHM",
-                                              "XT48IF_PUGVISC"};
+constexpr std::array<const char *, 5> columns{
+    "XT48IF_PUAVMOLW", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV", "XT48IF_PUGENTHM", "XT48IF_PUGVISC"};
 
 struct Row {
   double T;
@@ -89,7 +88,8 @@ std::array<std::optional<Range>, columns.size()> ranges_with_warnings(const std:
       outside += ranges[k]->holds(r.T) ? 0 : 1;
     }
     if (outside > 0) {
-      std::fprintf(stderr, "%s: warning: %zu of %zu temperatures lie outside the range where the "
+      std::fprintf(stderr,
+                   "%s: warning: %zu of %zu temperatures lie outside the range where the "
                    "correlation holds: %s\n",
                    program, outside, rows.size(),
                    kavendil::eval::describe_range(columns[k], *ranges[k]).c_str());
@@ -255,8 +255,7 @@ int main(int argc, char **argv) {
       return fail(error, exit_usage);
     }
     std::printf("module: %s\n", module->path().c_str());
-    return finish(
-        kavendil::eval::run_compare(exports, other_exports, other->path(), options.ulps));
+    return finish(kavendil::eval::run_compare(exports, other_exports, other->path(), options.ulps));
   }
 
   std::vector<Row> rows;

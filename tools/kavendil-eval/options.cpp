@@ -138,9 +138,8 @@ bool parse_temperatures(const std::string &text, std::vector<double> &out, std::
   double stop = 0.0;
   double step = 0.0;
   const std::string_view view(text);
-  const std::string_view parts[3] = {view.substr(0, first),
-                                     view.substr(first + 1, second - first - 1),
-                                     view.substr(second + 1)};
+  const std::string_view parts[3] = {
+      view.substr(0, first), view.substr(first + 1, second - first - 1), view.substr(second + 1)};
   double *const values[3] = {&start, &stop, &step};
   const char *const names[3] = {"START", "STOP", "STEP"};
   for (int k = 0; k < 3; ++k) {
@@ -233,8 +232,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     options.mode = Mode::help;
     return true;
   }
-  if (temperature.given() && !parse_temperatures(temperature.values.front(), options.temperatures,
-                                                 error)) {
+  if (temperature.given() &&
+      !parse_temperatures(temperature.values.front(), options.temperatures, error)) {
     return false;
   }
   if (composition.given() && !parse_composition(composition.values.front(), options, error)) {

@@ -23,7 +23,7 @@ std::string hex_bits(double value) {
 
 std::string ulps_text(double ulps) {
   if (std::isinf(ulps)) {
-    return "not finite";
+    return "over 1e308 ulps";
   }
   if (ulps == 1.0) {
     return "1 ulp";
