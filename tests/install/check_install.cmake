@@ -38,7 +38,10 @@ foreach(
         share/kavendil/vba/kavendil.bas
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
-        share/doc/kavendil/properties.svg)
+        share/doc/kavendil/properties.svg
+        share/doc/kavendil/THIRD-PARTY-NOTICES.md
+        share/man/man1/kavendil-eval.1
+        share/bash-completion/completions/kavendil-eval)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -181,6 +181,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   CLI::App app;
   app.set_help_flag();
   app.allow_extras(); // reported below in this program's own words
+  // A path such as /tmp/x is an argument on Windows too, not an option /tmp.
+  app.allow_windows_style_options(false);
   Valued temperature{"-T,--temperature", "-T/--temperature", "a value"};
   Valued composition{"-z,--composition", "-z/--composition", "a value"};
   Valued count{"--count", "--count", "a value"};
