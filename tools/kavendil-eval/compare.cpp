@@ -20,6 +20,7 @@ std::vector<double> grid_temperatures() {
   const double low = std::log10(std::numeric_limits<double>::denorm_min());
   const double high = std::log10(std::numeric_limits<double>::max());
   std::vector<double> T;
+  T.reserve(log_points + linear_points + 16);
   for (int k = 0; k < log_points; ++k) {
     T.push_back(std::pow(10.0, low + (high - low) * k / (log_points - 1)));
   }
