@@ -119,6 +119,10 @@ std::string parse_case(std::string_view line, VerificationCase &c) {
   if (state && !inside_x(c.idx[0])) {
     return "the temperature position " + std::to_string(c.idx[0]) + " lies outside X";
   }
+  // Never read, but a module that read it must meet a cell of the case.
+  if (state && !inside_x(c.idx[1])) {
+    return "the second state position " + std::to_string(c.idx[1]) + " lies outside X";
+  }
   if (fractions > 0 && (!inside_x(fractions_at) || !inside_x(fractions_at + fractions - 1))) {
     return "the mole fractions at " + std::to_string(fractions_at) + " lie outside X";
   }
