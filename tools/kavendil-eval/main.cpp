@@ -129,17 +129,15 @@ void print_table(const std::vector<Row> &rows, const Options &options, const Mod
     std::printf("\n");
   }
   std::printf("cv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K.\n");
-  std::string note;
+  bool any = false;
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (marked[k]) {
-      if (!note.empty()) {
-        note += "; ";
+      if (!any) {
+        std::printf("* outside the temperatures where the correlation holds:\n");
+        any = true;
       }
-      note += kavendil::eval::describe_range(columns[k], *ranges[k]);
+      std::printf("  %s\n", kavendil::eval::describe_range(columns[k], *ranges[k]).c_str());
     }
-  }
-  if (!note.empty()) {
-    std::printf("* outside the temperatures where the correlation holds: %s.\n", note.c_str());
   }
 }
 
