@@ -31,15 +31,19 @@ public:
                                               std::uint64_t align) const {
     const std::uint64_t pad = align == 8 ? 8 : 4;
     const auto padded = [pad](std::uint64_t n) { return (n + pad - 1) / pad * pad; };
+    if (!fits(offset, size)) {
+      return {};
+    }
     std::uint64_t at = offset;
     const std::uint64_t end = offset + size;
-    while (at + 12 <= end && end <= bytes_.size()) {
+    while (end - at >= 12) {
       const std::uint64_t name_size = word(at, 4);
       const std::uint64_t desc_size = word(at + 4, 4);
       const std::uint64_t type = word(at + 8, 4);
       const std::uint64_t name_at = at + 12;
       const std::uint64_t desc_at = name_at + padded(name_size);
-      if (name_size > size || desc_size > size || desc_at + desc_size > end) {
+      if (name_size > size || desc_size > size || padded(name_size) > end - name_at ||
+          desc_size > end - desc_at) {
         return {};
       }
       const std::string_view name(reinterpret_cast<const char *>(&bytes_[name_at]), name_size);
@@ -49,6 +53,9 @@ public:
           desc.remove_suffix(1);
         }
         return desc;
+      }
+      if (padded(desc_size) >= end - desc_at) {
+        return {};
       }
       at = desc_at + padded(desc_size);
     }
@@ -62,7 +69,7 @@ public:
     const std::uint64_t shnum = word(wide_ ? 0x3c : 0x30, 2);
     for (std::uint64_t i = 0; shoff != 0 && i < shnum; ++i) {
       const std::uint64_t s = shoff + i * shentsize;
-      if (s + (wide_ ? 64 : 40) > bytes_.size() || word(s + 4, 4) != sht_note) {
+      if (!fits(s, wide_ ? 64 : 40) || word(s + 4, 4) != sht_note) {
         continue;
       }
       const std::string_view note =
@@ -77,7 +84,7 @@ public:
     const std::uint64_t phnum = word(wide_ ? 0x38 : 0x2c, 2);
     for (std::uint64_t i = 0; phoff != 0 && i < phnum; ++i) {
       const std::uint64_t p = phoff + i * phentsize;
-      if (p + (wide_ ? 56 : 32) > bytes_.size() || word(p, 4) != pt_note) {
+      if (!fits(p, wide_ ? 56 : 32) || word(p, 4) != pt_note) {
         continue;
       }
       const std::string_view note =
@@ -91,9 +98,14 @@ public:
   }
 
 private:
+  // Whether length bytes at offset lie inside the file (headers may lie).
+  [[nodiscard]] bool fits(std::uint64_t offset, std::uint64_t length) const {
+    return offset <= bytes_.size() && length <= bytes_.size() - offset;
+  }
+
   // An unsigned field of n bytes at offset, in the file's byte order; 0 past the end.
   [[nodiscard]] std::uint64_t word(std::uint64_t offset, int n) const {
-    if (offset + static_cast<std::uint64_t>(n) > bytes_.size()) {
+    if (!fits(offset, static_cast<std::uint64_t>(n))) {
       return 0;
     }
     std::uint64_t value = 0;
