@@ -26,6 +26,20 @@ double ulp(double value) {
   return std::isinf(above) ? magnitude - std::nextafter(magnitude, 0.0) : above - magnitude;
 }
 
+// "X(3)", "Y(2)" or "a cell outside X and Y" for a cell of the buffer.
+std::string cell_name(std::size_t cell, std::ptrdiff_t x_at, std::size_t x_cells,
+                      std::ptrdiff_t y_at, const VerificationCase &c) {
+  const auto i = static_cast<std::ptrdiff_t>(cell);
+  const auto y_cells = static_cast<std::ptrdiff_t>(c.y_is_x ? x_cells : c.y_length);
+  if (i >= y_at && i < y_at + y_cells) {
+    return "Y(" + std::to_string(i - y_at + 1) + ")";
+  }
+  if (i >= x_at && i < x_at + static_cast<std::ptrdiff_t>(x_cells)) {
+    return "X(" + std::to_string(i - x_at + 1) + ")";
+  }
+  return "a cell outside X and Y";
+}
+
 std::string shown(double value) { return number(value) + " [" + hex_bits(value) + "]"; }
 
 Outcome run_case(const host::Exports &exports, const VerificationCase &c) {
@@ -51,11 +65,11 @@ Outcome run_case(const host::Exports &exports, const VerificationCase &c) {
   const auto result_at = static_cast<std::size_t>((y - buffer.data()) + (iout - 1));
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if (i != result_at && bits_of(buffer[i]) != bits_of(before[i])) {
-      const auto offset = static_cast<std::int64_t>(i) - (y - buffer.data());
       outcome.passed = false;
-      outcome.problem = "the call changed a cell other than Y(" + std::to_string(iout) +
-                        "): cell " + std::to_string(offset + 1) + " of Y's buffer from " +
-                        shown(before[i]) + " to " + shown(buffer[i]);
+      outcome.problem = "the call changed " +
+                        cell_name(i, x - buffer.data(), x_cells, y - buffer.data(), c) + " from " +
+                        shown(before[i]) + " to " + shown(buffer[i]) + "; only Y(" +
+                        std::to_string(iout) + ") may change";
       break;
     }
   }
