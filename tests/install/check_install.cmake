@@ -29,6 +29,9 @@ foreach(
   ITEMS ${MODULE_FILE}
         include/kavendil.h
         bin/kavendil-eval
+        share/man/man1/kavendil-eval.1
+        share/bash-completion/completions/kavendil-eval
+        share/doc/kavendil/THIRD-PARTY-NOTICES.md
         ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-config-version.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
@@ -38,10 +41,7 @@ foreach(
         share/kavendil/vba/kavendil.bas
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
-        share/doc/kavendil/properties.svg
-        share/doc/kavendil/THIRD-PARTY-NOTICES.md
-        share/man/man1/kavendil-eval.1
-        share/bash-completion/completions/kavendil-eval)
+        share/doc/kavendil/properties.svg)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
