@@ -202,6 +202,15 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_flag("--csv", options.csv);
+  // CLI11 would take --csv=no as a value for the flag; GNU programs refuse it.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    for (const std::string_view flag : {"--csv=", "--help=", "--version="}) {
+      if (std::string_view(argv[i]).starts_with(flag)) {
+        error = "option " + std::string(flag.substr(0, flag.size() - 1)) + " takes no value";
+        return false;
+      }
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
