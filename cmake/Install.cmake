@@ -7,6 +7,8 @@
 #   share/kavendil/fortran/       kavendil.f90, the interface module
 #   share/kavendil/python/        kavendil.py, the ctypes binding
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
+#   share/kavendil/verification-cases.txt   the cases kavendil-eval --check runs
+#                                 (on Windows also in bin/, beside the evaluator)
 #   share/doc/kavendil/           README and the property reference
 # Every path inside the tree is relative, so the tree may be moved and
 # `cmake --install --prefix` may choose the prefix at install time.
@@ -105,8 +107,15 @@ install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
         DESTINATION ${KAVENDIL_BINDINGS_DIR}/python)
 install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
 install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
+install(FILES tools/verification/cases.txt DESTINATION ${KAVENDIL_BINDINGS_DIR}
+        RENAME verification-cases.txt)
+if(WIN32)
+  install(FILES tools/verification/cases.txt DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME verification-cases.txt)
+endif()
 
-install(FILES README.md docs/properties.md docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/properties.md docs/properties.svg docs/verification.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   # The zip opens with the README on top.
   install(FILES README.md DESTINATION .)

@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   # The module, the evaluator and the test suite.
   cmake ninja-build g++ libgtest-dev libcli11-dev
-  # Fortran host, Python binding, pkg-config host.
+  # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
+  # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
   # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
   clang libclang-rt-14-dev clang-tidy

@@ -21,7 +21,8 @@ struct Validity {
 // over 250 K to 1100 K; the enthalpy (cp(T) times the distance from 273.15 K)
 // within 0.01 kJ/mol over 250 K to 300 K; the viscosity is a liquid
 // correlation, within about 7 % from the triple point to the normal boiling
-// point. The molar mass holds for any state and is not listed.
+// point. The molar mass holds for any state and is not listed. These are
+// the ranges of the table in docs/properties.md.
 constexpr std::array<Validity, 4> validity_table{{
     {"XT48IF_PUGHCAPM", "ideal gas", {250.0, 1100.0}, {250.0, 1100.0}},
     {"XT48IF_PUGHCAPMCV", "ideal gas", {250.0, 1100.0}, {250.0, 1100.0}},
