@@ -18,6 +18,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 googletest
   # The benchmarks, built but not run.
   libbenchmark-dev
+  # Hosts in other languages, their binding tests and examples: C# under
+  # Mono, Free Pascal, Octave and its MEX compiler.
+  mono-mcs mono-runtime fpc octave liboctave-dev
 )
 
 if [[ ${1:-} != --install ]]; then
