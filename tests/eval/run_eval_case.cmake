@@ -6,9 +6,10 @@
 #                   empty when it runs natively; -DEMULATOR overrides it
 #   eval_program    the evaluator
 #   eval_args       the arguments
-#   expect_success  TRUE: exit 0, nothing on stderr
-#                   FALSE: a plain non-zero exit, nothing on stdout and a
-#                   single line on stderr
+#   expect_exit     the exit status expected
+#   expect_error    TRUE: nothing on stdout and a single line on stderr
+#                   FALSE: nothing but warnings on stderr, unless stderr_regex
+#                   is set
 #   stdout_regex    what stdout must match (CMake regex; optional)
 #   stderr_regex    what stderr must match (optional)
 cmake_minimum_required(VERSION 3.25)
@@ -27,24 +28,18 @@ string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 
 set(problems "")
-if(expect_success)
-  if(NOT exit_code STREQUAL "0")
-    string(APPEND problems "exit '${exit_code}', expected 0\n")
-  endif()
-  if(NOT err STREQUAL "")
-    string(APPEND problems "stderr is not empty\n")
-  endif()
-else()
-  # A number: a crash shows as a text such as "Segmentation fault".
-  if(NOT exit_code MATCHES "^[1-9][0-9]*$")
-    string(APPEND problems "exit '${exit_code}', expected a non-zero exit code\n")
-  endif()
+if(NOT exit_code STREQUAL "${expect_exit}")
+  string(APPEND problems "exit '${exit_code}', expected ${expect_exit}\n")
+endif()
+if(expect_error)
   if(NOT out STREQUAL "")
     string(APPEND problems "stdout is not empty\n")
   endif()
   if(NOT err MATCHES "^[^\n]+\n$")
     string(APPEND problems "stderr is not one line\n")
   endif()
+elseif(NOT DEFINED stderr_regex AND NOT err MATCHES "^(kavendil-eval: warning: [^\n]+\n)*$")
+  string(APPEND problems "stderr holds more than warnings\n")
 endif()
 if(DEFINED stdout_regex AND NOT out MATCHES "${stdout_regex}")
   string(APPEND problems "stdout does not match: ${stdout_regex}\n")

@@ -55,6 +55,9 @@ foreach(
   ITEMS ${MODULE_FILE}
         include/kavendil.h
         bin/kavendil-eval
+        share/man/man1/kavendil-eval.1
+        share/bash-completion/completions/kavendil-eval
+        share/doc/kavendil/THIRD-PARTY-NOTICES.md
         ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-config-version.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
@@ -86,6 +89,13 @@ else()
   if(NOT output MATCHES "\n300,28\\.013,")
     message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
   endif()
+endif()
+# It finds the installed verification data and the installed module passes it.
+run("installed kavendil-eval --check" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
+    ${prefix}/bin/kavendil-eval --check)
+if(NOT output MATCHES "verification data: [^\n]*share/kavendil/verification-cases\\.txt\n"
+   OR NOT output MATCHES "\nall [0-9]+ cases passed\n")
+  message(FATAL_ERROR "the installed kavendil-eval --check did not pass the installed data")
 endif()
 
 # find_package(kavendil CONFIG): a linking and a loading host.

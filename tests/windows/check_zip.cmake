@@ -148,6 +148,17 @@ if(NOT status EQUAL 0 OR NOT eval_output MATCHES "[0-9]\\.[0-9]")
   fail("kavendil-eval.exe from the ZIP failed (${status}):\n${eval_output}${eval_error}")
 endif()
 
+# The same evaluator checks the DLL beside it against the data beside it.
+execute_process(
+  COMMAND ${EMULATOR} ${bin}/kavendil-eval.exe --check
+  WORKING_DIRECTORY ${unpacked}
+  OUTPUT_VARIABLE check_output
+  ERROR_VARIABLE check_error
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT check_output MATCHES "bin[/\\]verification-cases\\.txt\r?\n.*all [0-9]+ cases passed")
+  fail("kavendil-eval.exe --check from the ZIP failed (${status}):\n${check_output}${check_error}")
+endif()
+
 # The debug ZIP unpacked over the main one puts the debug file beside the DLL.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${debug_zip} WORKING_DIRECTORY ${unpacked})
 if(NOT EXISTS ${bin}/kavendil.dll.debug)

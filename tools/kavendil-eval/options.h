@@ -8,21 +8,35 @@
 
 namespace kavendil::eval {
 
+// Longest temperature range printed; guards against a step far too small.
+inline constexpr std::int64_t max_rows = 1000000;
+
+enum class Mode {
+  table,   // the properties at the given states (the default)
+  check,   // --check: the verification cases through the module
+  compare, // --compare: the module against a second one on a grid of states
+  version, // --version
+  help,    // --help
+};
+
 struct Options {
+  Mode mode = Mode::table;
   std::vector<double> temperatures{200.0, 273.15, 300.0, 500.0, 1000.0}; // K
   double z1 = 0.79;                                                      // nitrogen
   double z2 = 0.21;                                                      // oxygen
   std::int64_t count = 2;
   bool csv = false;
-  bool help = false;
-  std::string module; // empty: the default search
+  std::string module;     // empty: the default search
+  std::string cases_file; // --check FILE; empty: the data installed with the evaluator
+  std::string other;      // --compare OTHER
+  std::uint64_t ulps = 0; // --ulps K
 };
 
 // Parses argv; on bad input returns false with a one-line reason in error.
 bool parse_options(int argc, char **argv, Options &options, std::string &error);
 
 // Temperatures from "T" or "START:STOP:STEP" (STOP included when a step lands
-// on it); on bad input returns false with a reason.
+// on it), each above 0 K; on bad input returns false with a reason.
 bool parse_temperatures(const std::string &text, std::vector<double> &out, std::string &error);
 
 const char *usage();
