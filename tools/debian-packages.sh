@@ -15,6 +15,9 @@ packages=(
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and
   # GoogleTest's sources to build for it.
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # The Linux aarch64 build: GCC and gfortran cross compilers (with the
+  # target's glibc), qemu-user to run its tests; GoogleTest's sources as above.
+  g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user
   # The benchmarks, built but not run.
   libbenchmark-dev
 )
