@@ -115,9 +115,17 @@ endif()
 # Installs this build into a scratch prefix, then builds and runs a small
 # external C host against the installed tree through find_package and
 # through pkg-config, and runs the installed evaluator and Python binding.
-if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT KAVENDIL_INSTRUMENTED)
+# A cross build for Linux does the same with its toolchain, running the
+# programs under its emulator (the Python binding needs a target interpreter
+# and is left out).
+if(BUILD_TESTING
+   AND NOT KAVENDIL_INSTRUMENTED
+   AND (NOT CMAKE_CROSSCOMPILING OR (CMAKE_SYSTEM_NAME STREQUAL "Linux"
+                                     AND CMAKE_CROSSCOMPILING_EMULATOR)))
   find_program(KAVENDIL_PKG_CONFIG pkg-config)
-  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT CMAKE_CROSSCOMPILING)
+    find_package(Python3 COMPONENTS Interpreter)
+  endif()
   add_test(
     NAME install.package
     COMMAND
@@ -125,7 +133,8 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING AND NOT KAVENDIL_INSTRUMENTED)
       -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test -DGENERATOR=${CMAKE_GENERATOR}
       -DC_COMPILER=${CMAKE_C_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
       -DMODULE_FILE=${KAVENDIL_MODULE_FILE} -DPKG_CONFIG=${KAVENDIL_PKG_CONFIG}
-      -DPYTHON=${Python3_EXECUTABLE}
+      -DPYTHON=${Python3_EXECUTABLE} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
       -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/install/consumer -P
       ${PROJECT_SOURCE_DIR}/tests/install/check_install.cmake)
 endif()

@@ -35,5 +35,8 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(KAVENDIL_QEMU_AARCH64 qemu-aarch64)
   if(KAVENDIL_QEMU_AARCH64)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${KAVENDIL_QEMU_AARCH64} -L ${KAVENDIL_AARCH64_SYSROOT})
+  else()
+    message(WARNING "no qemu-aarch64 (Debian: apt-get install qemu-user): the aarch64 build "
+                    "is made, but its tests cannot run on this machine")
   endif()
 endif()

@@ -2,6 +2,8 @@
 # the ways a host project does. Run by CTest with -P; the variables:
 #   BUILD_DIR CONFIG WORK_DIR GENERATOR C_COMPILER LIBDIR MODULE_FILE
 #   CONSUMER_DIR PKG_CONFIG (may be empty) PYTHON (may be empty)
+#   EMULATOR, TOOLCHAIN_FILE (cross builds: the programs built run under
+#   EMULATOR, a list; the consumer is configured with TOOLCHAIN_FILE)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -46,18 +48,26 @@ endforeach()
 
 # The installed evaluator finds the installed module on its own.
 run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
-    ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
+    ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
 if(NOT output MATCHES "\n300,28\\.013,")
   message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
 endif()
 
-# find_package(kavendil CONFIG): a linking and a loading host.
+# find_package(kavendil CONFIG): a linking and a loading host. A cross
+# toolchain searches packages in its sysroot only: kavendil_DIR names the
+# installed package directly.
+set(toolchain_args)
+if(TOOLCHAIN_FILE)
+  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+                     -Dkavendil_DIR=${prefix}/${LIBDIR}/cmake/kavendil)
+endif()
 run("configure the consumer"
     ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix}
+    ${toolchain_args})
 run("build the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-run("linked host" ${WORK_DIR}/consumer/linked_host)
-run("loading host" ${WORK_DIR}/consumer/loading_host)
+run("linked host" ${EMULATOR} ${WORK_DIR}/consumer/linked_host)
+run("loading host" ${EMULATOR} ${WORK_DIR}/consumer/loading_host)
 if(NOT output MATCHES "loaded ${prefix}/${MODULE_FILE}")
   message(FATAL_ERROR "the loading host did not load the installed module")
 endif()
@@ -75,7 +85,7 @@ if(PKG_CONFIG)
   run("compile with pkg-config" ${C_COMPILER} ${CONSUMER_DIR}/host.c ${flags} -o
       ${WORK_DIR}/pkg_config_host)
   run("pkg-config host" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR}
-      ${WORK_DIR}/pkg_config_host)
+      ${EMULATOR} ${WORK_DIR}/pkg_config_host)
 else()
   message(STATUS "pkg-config not found: its file is installed but not tried")
 endif()
