@@ -27,11 +27,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -d failed: ${error}")
 endif()
 
-# An instruction line: "  address:<TAB>mnemonic<TAB>operands".
+# An instruction line: "  address:<TAB>mnemonic<TAB>operands" (llvm-objdump puts
+# blanks before the tab).
 set(fused_regex "(fn?madd|fn?msub|fn?ml[as]|fn?mad|fn?msb|vfn?madd[a-z0-9]*|vfn?msub[a-z0-9]*)")
 set(multiply_regex "(fmul|v?mul[sp][sd])")
-string(REGEX MATCHALL "\n *[0-9a-f]+:\t${fused_regex}[ \t][^\n]*" fused "${disassembly}")
-string(REGEX MATCHALL "\n *[0-9a-f]+:\t${multiply_regex}[ \t]" multiplies "${disassembly}")
+string(REGEX MATCHALL "\n *[0-9a-f]+:[ \t]+${fused_regex}[ \t][^\n]*" fused "${disassembly}")
+string(REGEX MATCHALL "\n *[0-9a-f]+:[ \t]+${multiply_regex}[ \t]" multiplies "${disassembly}")
 list(LENGTH fused fused_count)
 list(LENGTH multiplies multiply_count)
 
