@@ -7,7 +7,13 @@
 #   share/kavendil/fortran/       kavendil.f90, the interface module
 #   share/kavendil/python/        kavendil.py, the ctypes binding
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
+#   share/kavendil/dotnet/        Kavendil.cs and the dllmap for Mono
+#   share/kavendil/matlab/        the MEX source and its .m functions
+#   share/kavendil/pascal/        kavendil.pas, the unit
+#   share/kavendil/verification-cases.txt   the cases kavendil-eval --check runs
+#                                 (on Windows also in bin/, beside the evaluator)
 #   share/doc/kavendil/           README and the property reference
+#   share/doc/kavendil/examples/  a small host in each language
 # Every path inside the tree is relative, so the tree may be moved and
 # `cmake --install --prefix` may choose the prefix at install time.
 include(CMakePackageConfigHelpers)
@@ -105,8 +111,24 @@ install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
         DESTINATION ${KAVENDIL_BINDINGS_DIR}/python)
 install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
 install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
+install(FILES bindings/dotnet/Kavendil.cs bindings/dotnet/Kavendil.dll.config
+        DESTINATION ${KAVENDIL_BINDINGS_DIR}/dotnet)
+install(
+  FILES bindings/matlab/kavendil_mex.cpp bindings/matlab/kavendil_molar_mass.m bindings/matlab/kavendil_cp.m
+        bindings/matlab/kavendil_cv.m bindings/matlab/kavendil_enthalpy.m bindings/matlab/kavendil_viscosity.m
+  DESTINATION ${KAVENDIL_BINDINGS_DIR}/matlab)
+install(FILES bindings/pascal/kavendil.pas DESTINATION ${KAVENDIL_BINDINGS_DIR}/pascal)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES docs/hosts.md docs/labview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES tools/verification/cases.txt DESTINATION ${KAVENDIL_BINDINGS_DIR}
+        RENAME verification-cases.txt)
+if(WIN32)
+  install(FILES tools/verification/cases.txt DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME verification-cases.txt)
+endif()
 
-install(FILES README.md docs/properties.md docs/properties.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/properties.md docs/properties.svg docs/verification.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   # The zip opens with the README on top.
   install(FILES README.md DESTINATION .)

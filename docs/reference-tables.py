@@ -83,8 +83,15 @@ def integral(T, fluid):
 
 
 def percent(value, reference):
-    deviation = 100.0 * (value - reference) / reference
+    """(library - reference) / |reference|: positive when the library is above
+    the reference, whatever the reference's sign."""
+    deviation = 100.0 * (value - reference) / abs(reference)
     return ("%+.0f %%" if abs(deviation) >= 10 else "%+.2f %%") % deviation
+
+
+def percent_cell(value, reference):
+    """The deviation for a column whose header carries the unit (%)."""
+    return percent(value, reference).removesuffix(" %")
 
 
 def difference(value, reference):
@@ -108,9 +115,11 @@ def main():
         row = ["%g" % T]
         for fluid, ref in zip(PURE, refs):
             cp = library(T, fluid)["cp_kJ_per_mol_K"] * 1000.0
-            row += ["%.3f" % cp, "%.3f" % ref, percent(cp, ref)]
+            row += ["%.3f" % cp, "%.3f" % ref, percent_cell(cp, ref)]
         rows.append(row)
-    print(table(["T (K)", "N2 library", "N2 JANAF", "dev.", "O2 library", "O2 JANAF", "dev."], rows))
+    header = ["T (K)", "N2 library (J/(mol·K))", "N2 JANAF (J/(mol·K))", "dev. (%)"]
+    header += ["O2 library (J/(mol·K))", "O2 JANAF (J/(mol·K))", "dev. (%)"]
+    print(table(header, rows))
 
     # Where the nitrogen cubic peaks: b + 2 c T + 3 d T^2 = 0.
     b, c, d = -1.356e-05, 2.679e-08, -1.168e-11
@@ -123,9 +132,11 @@ def main():
         row = ["%g" % T]
         for fluid, ref in zip(PURE, refs):
             mu = library(T, fluid)["mu_Pa_s"] * 1e6
-            row += ["%.1f" % mu, "%.1f" % ref, percent(mu, ref)]
+            row += ["%.1f" % mu, "%.1f" % ref, percent_cell(mu, ref)]
         rows.append(row)
-    print(table(["T (K)", "N2 library", "N2 CRC", "dev.", "O2 library", "O2 CRC", "dev."], rows))
+    header = ["T (K)", "N2 library (µPa·s)", "N2 CRC (µPa·s)", "dev. (%)"]
+    header += ["O2 library (µPa·s)", "O2 CRC (µPa·s)", "dev. (%)"]
+    print(table(header, rows))
     for fluid, ref in zip(PURE, (17.8771, 20.6307)):
         mu = library(300, fluid)["mu_Pa_s"] * 1e6
         print("\n%s at 300 K: library %.2f, Lemmon and Jacobsen %.4f µPa·s (%s)." % (fluid, mu, ref, percent(mu, ref)))
@@ -134,8 +145,8 @@ def main():
     rows = []
     for fluid, T, ref, source in LIQUID_VISCOSITY:
         mu = library(T, fluid)["mu_Pa_s"] * 1e3
-        rows.append([fluid, "%g" % T, "%.4f" % mu, "%g" % ref, percent(mu, ref), source])
-    print(table(["Fluid", "T (K)", "library", "reference", "dev.", "source"], rows))
+        rows.append([fluid, "%g" % T, "%.4f" % mu, "%g" % ref, percent_cell(mu, ref), source])
+    print(table(["Fluid", "T (K)", "library (mPa·s)", "reference (mPa·s)", "dev. (%)", "source"], rows))
 
     for k, fluid in enumerate(PURE):
         print("\n### Enthalpy of %s relative to 273.15 K, kJ/mol\n" % fluid)
@@ -145,8 +156,9 @@ def main():
             ref = increments[k] + SHIFT_TO_273[k]
             exact = integral(T, fluid)
             rows.append(["%g" % T, "%.3f" % H, "%.3f" % ref, difference(H, ref), "%.3f" % exact, difference(H, exact)])
-        header = ["T (K)", "library", "JANAF + %.3f" % SHIFT_TO_273[k], "library − JANAF"]
-        header += ["∫cp dT of the library's cubic", "library − ∫cp dT"]
+        header = ["T (K)", "library (kJ/mol)", "JANAF + %.3f (kJ/mol)" % SHIFT_TO_273[k]]
+        header += ["library − JANAF (kJ/mol, %)", "∫cp dT of the library's cubic (kJ/mol)"]
+        header += ["library − ∫cp dT (kJ/mol, %)"]
         print(table(header, rows).replace("-0.000", "0.000").replace("+0.000", "0.000"))
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   # The module, the evaluator and the test suite.
   cmake ninja-build g++ libgtest-dev libcli11-dev
-  # Fortran host, Python binding, pkg-config host.
+  # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
+  # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
   # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
   clang libclang-rt-14-dev clang-tidy
@@ -20,6 +21,9 @@ packages=(
   g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user
   # The benchmarks, built but not run.
   libbenchmark-dev
+  # Hosts in other languages, their binding tests and examples: C# under
+  # Mono, Free Pascal, Octave and its MEX compiler.
+  mono-mcs mono-runtime fpc octave liboctave-dev
 )
 
 if [[ ${1:-} != --install ]]; then

@@ -38,9 +38,11 @@ foreach(
         share/kavendil/fortran/kavendil.f90
         share/kavendil/python/kavendil.py
         share/kavendil/vba/kavendil.bas
+        share/kavendil/verification-cases.txt
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
-        share/doc/kavendil/properties.svg)
+        share/doc/kavendil/properties.svg
+        share/doc/kavendil/verification.md)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
