@@ -5,7 +5,7 @@
 #   lib/pkgconfig/kavendil.pc     the pkg-config file
 #   include/kavendil.h
 #   share/kavendil/fortran/       kavendil.f90, the interface module
-#   share/kavendil/python/        kavendil.py, the ctypes binding
+#   share/kavendil/python/        the Python package kavendil (bindings/python)
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
 #   share/kavendil/dotnet/        Kavendil.cs and the dllmap for Mono
 #   share/kavendil/matlab/        the MEX source and its .m functions
@@ -92,23 +92,7 @@ configure_file(cmake/kavendil.pc.in ${PROJECT_BINARY_DIR}/package/kavendil.pc @O
 install(FILES ${PROJECT_BINARY_DIR}/package/kavendil.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The bindings. The installed Python binding is told where the module lies
-# relative to itself.
-file(RELATIVE_PATH KAVENDIL_PYTHON_TO_MODULE /root/${KAVENDIL_BINDINGS_DIR}/python
-     /root/${KAVENDIL_MODULE_DIR})
-set(python_source ${PROJECT_SOURCE_DIR}/bindings/python/kavendil.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${python_source})
-file(READ ${python_source} python_text)
-set(python_marker "_INSTALLED_MODULE_DIR = None")
-string(FIND "${python_text}" "${python_marker}" python_marker_at)
-if(python_marker_at LESS 0)
-  message(FATAL_ERROR "${python_source} lacks the line ${python_marker}")
-endif()
-string(REPLACE "${python_marker}" "_INSTALLED_MODULE_DIR = \"${KAVENDIL_PYTHON_TO_MODULE}\""
-               python_text "${python_text}")
-file(WRITE ${PROJECT_BINARY_DIR}/package/python/kavendil.py "${python_text}")
-install(FILES ${PROJECT_BINARY_DIR}/package/python/kavendil.py
-        DESTINATION ${KAVENDIL_BINDINGS_DIR}/python)
+# The bindings. The Python package is installed by bindings/python.
 install(FILES bindings/fortran/kavendil.f90 DESTINATION ${KAVENDIL_BINDINGS_DIR}/fortran)
 install(FILES bindings/vba/kavendil.bas DESTINATION ${KAVENDIL_BINDINGS_DIR}/vba)
 install(FILES bindings/dotnet/Kavendil.cs bindings/dotnet/Kavendil.dll.config

@@ -11,6 +11,9 @@ packages=(
   # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
   # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
+  # The Python package's tests: headers for its compiled loop, numpy for the
+  # with-numpy virtual environment when python3 on PATH has none.
+  python3-dev python3-numpy
   # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
   clang libclang-rt-14-dev clang-tidy
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and

@@ -36,7 +36,7 @@ foreach(
         ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
         ${LIBDIR}/pkgconfig/kavendil.pc
         share/kavendil/fortran/kavendil.f90
-        share/kavendil/python/kavendil.py
+        share/kavendil/python/kavendil/__init__.py
         share/kavendil/vba/kavendil.bas
         share/kavendil/verification-cases.txt
         share/doc/kavendil/README.md

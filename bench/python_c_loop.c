@@ -1,0 +1,55 @@
+/*
+ * The C side of bench/python_vector.py: one export called once a value over
+ * n temperatures, the way a C host loops, timed. Prints the best time of the
+ * repetitions in ns per value.
+ *   python_c_loop MODULE EXPORT N REPETITIONS
+ */
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+typedef void (*routine_t)(const double *, const int64_t *, double *, const void *, const int64_t *,
+                          const int64_t *, void *);
+
+static double now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s MODULE EXPORT N REPETITIONS\n", argv[0]);
+    return 2;
+  }
+  void *module = dlopen(argv[1], RTLD_NOW);
+  routine_t routine = module ? (routine_t)dlsym(module, argv[2]) : NULL;
+  if (!routine) {
+    fprintf(stderr, "%s\n", dlerror());
+    return 2;
+  }
+  long n = atol(argv[3]);
+  int repetitions = atoi(argv[4]);
+  double *temperatures = malloc((size_t)n * sizeof *temperatures);
+  double *results = malloc((size_t)n * sizeof *results);
+  for (long i = 0; i < n; ++i)
+    temperatures[i] = 200.0 + 2800.0 * (double)i / (double)n;
+  double X[4] = {0.0, 0.0, 0.79, 0.21};
+  const int64_t N = 2, IDX[3] = {1, 2, 3}, IOUT = 1;
+  double best = 1e300, check = 0.0;
+  for (int r = 0; r < repetitions; ++r) {
+    double start = now();
+    for (long i = 0; i < n; ++i) {
+      X[0] = temperatures[i];
+      routine(X, &N, results + i, NULL, IDX, &IOUT, NULL);
+    }
+    double elapsed = now() - start;
+    check += results[n - 1];
+    if (elapsed < best)
+      best = elapsed;
+  }
+  printf("%.3f %.17g\n", best / (double)n, check);
+  return 0;
+}
