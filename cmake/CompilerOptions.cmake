@@ -38,14 +38,30 @@ function(kavendil_freestanding_module target)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
-# MinGW: every program and the module link GCC's own runtime (libstdc++,
-# libgcc, winpthread) statically, so that none of them needs a MinGW DLL
-# beside it on a Windows machine; they import only Windows' own DLLs.
-# A release build drops the symbols and the debug information that MinGW's
-# start-up objects carry, which are most of an unstripped image.
+# MinGW: every program links GCC's own runtime (libstdc++, libgcc,
+# winpthread) statically, so that none of them needs a MinGW DLL beside it on
+# a Windows machine; they import only Windows' own DLLs. (The module links no
+# runtime at all: WindowsModule.cmake.) A release build drops the symbols and
+# the debug information that MinGW's start-up objects carry, which are most
+# of an unstripped program.
+#
+# Every image of a MinGW build is reproducible: the same sources give the same
+# bytes in any build folder. The linker writes no timestamps (the COFF header's
+# and the export directory's are zero), and no build path enters the images
+# or their debug information. The module is stripped by its own build step,
+# which keeps its debug information in a file of its own
+# (WindowsModule.cmake).
 if(MINGW)
-  add_link_options(-static $<$<CONFIG:Release,MinSizeRel>:-s>)
+  add_link_options(
+    -static
+    $<$<AND:$<CONFIG:Release,MinSizeRel>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>>:-s>
+    "LINKER:--no-insert-timestamp")
+  # The later map wins where both apply: the build folder may lie inside the
+  # source folder.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsModule.cmake)
 
 # Release builds of the module are optimised across its sources, so that
 # each export's property routine is inlined into it: the export then reads

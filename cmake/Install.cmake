@@ -113,10 +113,9 @@ endif()
 
 install(FILES README.md docs/properties.md docs/properties.svg docs/verification.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(WIN32)
-  # The zip opens with the README on top.
-  install(FILES README.md DESTINATION .)
-endif()
+# Windows: the README and LICENSE on top, the MSVC import library, the debug
+# information.
+include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
 
 # Installs this build into a scratch prefix, then builds and runs a small
 # external C host against the installed tree through find_package and

@@ -3,9 +3,10 @@
 //
 // MinGW-w64 links a pow of its own from libmingwex ahead of the C runtime
 // DLL's, and that one misrounds simple cases (10^-2 comes out one unit in the
-// last place high). Its import library keeps only the DLL's import slot,
-// __imp_pow, so the module calls msvcrt.dll's pow through that slot. Elsewhere
-// this is std::pow.
+// last place high). The module links no MinGW library at all: its one import
+// library, made from interface/c_runtime_imports.def, holds the import slot
+// __imp_pow of msvcrt.dll, and the module calls pow through that slot.
+// Elsewhere this is std::pow.
 #ifndef KAVENDIL_C_RUNTIME_POW_H
 #define KAVENDIL_C_RUNTIME_POW_H
 

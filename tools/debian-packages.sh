@@ -17,8 +17,9 @@ packages=(
   # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
   clang libclang-rt-14-dev clang-tidy
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and
-  # GoogleTest's sources to build for it.
-  g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # GoogleTest's sources to build for it; llvm-dlltool for kavendil.lib, lld
+  # (with clang, above) for the MSVC-ABI test host, gdb to check the debug link.
+  g++-mingw-w64-x86-64-posix wine wine64 googletest llvm lld gdb
   # The Linux aarch64 build: GCC and gfortran cross compilers (with the
   # target's glibc), qemu-user to run its tests; GoogleTest's sources as above.
   g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user

@@ -1,14 +1,23 @@
-# Checks a Windows image's own PE tables, as objdump -p prints them.
+# Checks a Windows image's own PE tables, as objdump -p and -h print them.
 #
 #   cmake -DOBJDUMP=<objdump> -DIMAGE=<file> -DKIND=module|program
-#         -DC_RUNTIME=<regex matching the C runtime DLL names> -P check_pe_image.cmake
+#         -DC_RUNTIME=<regex matching the C runtime DLL names>
+#         [-DSYSTEM_DLLS=<regex of the other Windows DLLs a program may import>]
+#         [-DIMAGE_VERSION=<major.minor>] [-DDEBUG_FILE=<the module's debug file>]
+#         -P check_pe_image.cmake
 #
-# Every image: x86-64 (pei-x86-64), and it imports from KERNEL32.dll and the C
-# runtime only, so it runs on a Windows machine with nothing beside it (no
+# Every image: x86-64 (pei-x86-64), no timestamp in its headers, and it
+# imports from Windows' own DLLs only (KERNEL32.dll, the C runtime,
+# SYSTEM_DLLS), so it runs on a Windows machine with nothing beside it (no
 # MinGW runtime DLL).
 # KIND=module, the kavendil module besides: its DLL name is kavendil.dll; it
 # exports exactly the five routines, by undecorated name, with ordinals 1 to 5
-# in the order of the export table below; it imports pow from the C runtime.
+# in the order of the export table below; its import table holds one
+# function, pow, from msvcrt.dll; nothing of a C runtime's start-up is in it
+# (no TLS directory, no constructor table, an entry point of its own); it is
+# stripped, with a .gnu_debuglink to kavendil.dll.debug, and its header's
+# checksum is the file's; its image version is IMAGE_VERSION; and the symbols
+# in DEBUG_FILE show no static constructor or destructor.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
@@ -26,17 +35,75 @@ macro(fail text)
   string(APPEND failures "  ${text}\n")
 endmacro()
 
-execute_process(
-  COMMAND ${OBJDUMP} -p ${IMAGE}
-  OUTPUT_VARIABLE dump
-  ERROR_VARIABLE dump_error
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${IMAGE} failed (${status}): ${dump_error}")
-endif()
-string(REPLACE "\r" "" dump "${dump}")
-string(REPLACE ";" "\\;" dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+# objdump's listing as a CMake list of lines.
+function(objdump_lines option out)
+  execute_process(
+    COMMAND ${OBJDUMP} ${option} ${IMAGE}
+    OUTPUT_VARIABLE dump
+    ERROR_VARIABLE dump_error
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} ${option} ${IMAGE} failed (${status}): ${dump_error}")
+  endif()
+  string(REPLACE "\r" "" dump "${dump}")
+  string(REPLACE ";" "\\;" dump "${dump}")
+  string(REPLACE "\n" ";" dump "${dump}")
+  set(${out} "${dump}" PARENT_SCOPE)
+endfunction()
+objdump_lines(-p lines)
+
+# The section names.
+objdump_lines(-h section_lines)
+set(sections "")
+foreach(line IN LISTS section_lines)
+  if(line MATCHES "^[ \t]+[0-9]+[ \t]+([^ \t]+)[ \t]+[0-9a-f]+")
+    list(APPEND sections "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+# The COFF header's timestamp, read from the file itself: 4 bytes at 8 past
+# the PE signature, whose offset is at 0x3c.
+function(read_le32 offset out)
+  file(READ ${IMAGE} hex OFFSET ${offset} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
+  math(EXPR value "0x${hex}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+read_le32(60 pe_offset)
+math(EXPR timestamp_offset "${pe_offset} + 8")
+read_le32(${timestamp_offset} header_timestamp)
+# The optional header's checksum, 64 bytes into it.
+math(EXPR checksum_offset "${pe_offset} + 24 + 64")
+read_le32(${checksum_offset} header_checksum)
+
+# The PE checksum of the file: the sum of its 16-bit words with the carries
+# folded back in, the checksum field counting as zero, plus the file's size.
+function(pe_checksum out)
+  file(READ ${IMAGE} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  if(size GREATER 1048576)
+    message(FATAL_ERROR "${IMAGE} is too large to sum here")
+  endif()
+  math(EXPR skip_from "${checksum_offset} * 2")
+  math(EXPR skip_to "${skip_from} + 8")
+  set(sum 0)
+  set(at 0)
+  while(at LESS digits)
+    if(at LESS skip_from OR NOT at LESS skip_to)
+      string(SUBSTRING "${hex}" ${at} 4 word)
+      if(word MATCHES "^(..)(..)$")
+        math(EXPR sum "${sum} + 0x${CMAKE_MATCH_2}${CMAKE_MATCH_1}")
+      else()
+        math(EXPR sum "${sum} + 0x${word}") # a last odd byte
+      endif()
+      math(EXPR sum "(${sum} & 0xffff) + (${sum} >> 16)")
+    endif()
+    math(EXPR at "${at} + 4")
+  endwhile()
+  math(EXPR sum "(${sum} & 0xffff) + (${sum} >> 16) + ${size}")
+  set(${out} ${sum} PARENT_SCOPE)
+endfunction()
 
 # Walk the listing once: the file format, the import table's DLLs and their
 # members, the export directory and its two tables.
@@ -50,11 +117,23 @@ set(export_rvas 0)
 set(export_forwarders 0)
 set(names "")
 set(name_indices "")
+set(export_timestamp "")
+set(image_version "")
+set(entry_point "")
+set(tls_size "")
 set(section "")
 set(current_dll "")
 foreach(line IN LISTS lines)
   if(line MATCHES "file format ([^ \t]+)")
     set(format "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^MajorImageVersion[ \t]+([0-9]+)")
+    set(image_version "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^MinorImageVersion[ \t]+([0-9]+)")
+    string(APPEND image_version ".${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^AddressOfEntryPoint[ \t]+([0-9a-fA-F]+)")
+    math(EXPR entry_point "0x${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^Entry 9 [0-9a-fA-F]+ ([0-9a-fA-F]+) ")
+    math(EXPR tls_size "0x${CMAKE_MATCH_1}")
   elseif(line MATCHES "^[ \t]*DLL Name: (.+)$")
     set(current_dll "${CMAKE_MATCH_1}")
     list(APPEND imported_dlls "${current_dll}")
@@ -69,12 +148,15 @@ foreach(line IN LISTS lines)
     # Any other heading ends the table being read.
     set(section "")
   elseif(section STREQUAL "import")
-    if(line MATCHES "^[ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+([^ \t]+)")
+    # "<tab>vma<tab>hint  name"; the descriptor lines start with a space.
+    if(line MATCHES "^\t[0-9a-f]+\t[ ]*[0-9]+[ ]+([^ \t]+)$")
       list(APPEND imports_${current_dll} "${CMAKE_MATCH_1}")
     endif()
   elseif(section STREQUAL "export_directory")
     if(line MATCHES "^Name[ \t]+[0-9a-fA-F]+ (.+)$")
       set(dll_name "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^Time/Date stamp[ \t]+([0-9a-fA-F]+)")
+      math(EXPR export_timestamp "0x${CMAKE_MATCH_1}")
     elseif(line MATCHES "^Ordinal Base[ \t]+([0-9]+)")
       set(ordinal_base "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^Table Addresses")
@@ -104,20 +186,35 @@ if(NOT format STREQUAL "pei-x86-64")
   fail("file format is '${format}', not pei-x86-64 (a Windows x86-64 image)")
 endif()
 
-# Imports: KERNEL32.dll and the C runtime, nothing else.
+# Two builds of the same sources give the same bytes: no time in the headers.
+if(NOT header_timestamp EQUAL 0)
+  fail("the COFF header carries a timestamp (${header_timestamp}), not 0")
+endif()
+if(NOT export_timestamp STREQUAL "" AND NOT export_timestamp EQUAL 0)
+  fail("the export directory carries a timestamp (${export_timestamp}), not 0")
+endif()
+
+# Imports: Windows' own DLLs, nothing else.
+if(NOT DEFINED SYSTEM_DLLS OR SYSTEM_DLLS STREQUAL "")
+  set(SYSTEM_DLLS "kernel32\\.dll")
+endif()
 set(c_runtime_dlls "")
 foreach(dll IN LISTS imported_dlls)
   string(TOLOWER "${dll}" lower)
-  if(lower STREQUAL "kernel32.dll")
+  if(lower STREQUAL "kernel32.dll" OR lower MATCHES "^(${SYSTEM_DLLS})$")
     continue()
   elseif(lower MATCHES "^(${C_RUNTIME})$")
     list(APPEND c_runtime_dlls "${dll}")
   else()
-    fail("imports from ${dll}: only KERNEL32.dll and the C runtime are allowed")
+    fail("imports from ${dll}, which is not one of Windows' own DLLs")
   endif()
 endforeach()
 if(NOT c_runtime_dlls)
   fail("imports nothing from the C runtime (${C_RUNTIME}); imported: ${imported_dlls}")
+endif()
+
+if(DEFINED IMAGE_VERSION AND NOT image_version STREQUAL IMAGE_VERSION)
+  fail("the image version is ${image_version}, not ${IMAGE_VERSION}")
 endif()
 
 if(KIND STREQUAL "module")
@@ -158,14 +255,71 @@ if(KIND STREQUAL "module")
     endif()
   endforeach()
 
+  # The import table: pow from msvcrt.dll, and nothing else, so that no
+  # other code than the routines' own can run in the module.
   set(pow_from "")
-  foreach(dll IN LISTS c_runtime_dlls)
-    if("pow" IN_LIST imports_${dll})
-      list(APPEND pow_from "${dll}")
+  foreach(dll IN LISTS imported_dlls)
+    string(TOLOWER "${dll}" lower)
+    if(NOT lower STREQUAL "msvcrt.dll")
+      fail("imports from ${dll}: the module imports from msvcrt.dll only")
+    else()
+      if(NOT imports_${dll} STREQUAL "pow")
+        fail("imports ${imports_${dll}} from ${dll}: pow is the only import")
+      endif()
+      if("pow" IN_LIST imports_${dll})
+        set(pow_from "${dll}")
+      endif()
     endif()
   endforeach()
   if(NOT pow_from)
-    fail("pow is not imported from the C runtime: the module carries a pow of its own")
+    fail("pow is not imported from msvcrt.dll: the module carries a pow of its own")
+  endif()
+
+  # Nothing runs at load but the module's own entry point: no thread-local
+  # storage (whose callbacks run before it), no table of constructors.
+  if(NOT tls_size EQUAL 0)
+    fail("it has a TLS directory (${tls_size} bytes)")
+  endif()
+  foreach(name .tls .CRT .ctors .dtors .init_array)
+    if(name IN_LIST sections)
+      fail("it has a ${name} section, a C runtime's start-up table")
+    endif()
+  endforeach()
+  if(NOT entry_point GREATER 0)
+    fail("it has no entry point")
+  endif()
+
+  # The linker merges constructor tables into .text, so they are looked for
+  # among the symbols the debug file keeps: GCC's static initialisation
+  # functions and the object files' table sections.
+  if(DEFINED DEBUG_FILE)
+    execute_process(COMMAND ${OBJDUMP} -t ${DEBUG_FILE} OUTPUT_VARIABLE symbols
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT symbols MATCHES "XT48IF_PUGVISC")
+      fail("cannot read the symbols of ${DEBUG_FILE}")
+    endif()
+    string(REGEX MATCHALL "[^ \t\n]*(_GLOBAL__sub_[ID]_[^ \t\n]*| \\.ctors| \\.dtors| \\.init_array)"
+                 constructors "${symbols}")
+    if(constructors)
+      fail("it has static constructors or destructors: ${constructors}")
+    endif()
+  endif()
+
+  # Stripping rewrites the headers: the checksum must still be the file's.
+  pe_checksum(checksum)
+  if(NOT checksum EQUAL header_checksum)
+    fail("the header's checksum is ${header_checksum}, the file's is ${checksum}")
+  endif()
+
+  # Stripped, and pointing at its debug information.
+  foreach(name IN LISTS sections)
+    if(name MATCHES "^\\.debug")
+      fail("it carries debug information (${name}) instead of a separate file")
+    endif()
+  endforeach()
+  file(STRINGS ${IMAGE} debuglink REGEX "^kavendil\\.dll\\.debug$")
+  if(NOT ".gnu_debuglink" IN_LIST sections OR NOT debuglink)
+    fail("it has no .gnu_debuglink naming kavendil.dll.debug (sections: ${sections})")
   endif()
 elseif(NOT KIND STREQUAL "program")
   message(FATAL_ERROR "check_pe_image.cmake: KIND must be module or program, not '${KIND}'")
@@ -174,7 +328,10 @@ endif()
 if(failures)
   message(FATAL_ERROR "${IMAGE}:\n${failures}")
 endif()
-message(STATUS "${IMAGE}: ${format}, imports ${imported_dlls}")
+message(STATUS "${IMAGE}: ${format}, image version ${image_version}, sections ${sections}")
+foreach(dll IN LISTS imported_dlls)
+  message(STATUS "imports from ${dll}: ${imports_${dll}}")
+endforeach()
 if(KIND STREQUAL "module")
   set(ordinals "")
   foreach(index IN LISTS name_indices)

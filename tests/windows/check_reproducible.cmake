@@ -1,0 +1,101 @@
+# Builds the Windows release twice, from two copies of the source in two
+# folders of different names, and checks that the images, the import
+# library, the debug file and both ZIPs are the same bytes.
+#
+# The first build finds the commit's time through git, as a developer's does;
+# the second, from a copy without git as from a release tarball, is given it
+# as SOURCE_DATE_EPOCH.
+#
+#   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<scratch> -DTOOLCHAIN_FILE=<file>
+#         -DGENERATOR=<generator> -DCPACK=<cpack>
+#         [-DGIT=<git>] -P check_reproducible.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_reproducible.cmake: -D${var}=... is required")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(copy ${WORK_DIR}/another/source-copy)
+file(MAKE_DIRECTORY ${copy})
+file(GLOB entries LIST_DIRECTORIES true ${SOURCE_DIR}/* ${SOURCE_DIR}/.*)
+foreach(entry IN LISTS entries)
+  get_filename_component(name ${entry} NAME)
+  # Not the git data, nor build folders and virtual environments.
+  if(NOT name MATCHES "^(\\.|\\.\\.|\\.git|build.*|_skbuild|dist|\\.?venv|\\.cache)$")
+    file(COPY ${entry} DESTINATION ${copy})
+  endif()
+endforeach()
+
+set(epoch "")
+if(GIT)
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+  # No commit to take the time from: the same fixed time for both builds.
+  set(epoch 315532800)
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+
+function(release_build source build)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 4
+      OUTPUT_VARIABLE output
+      ERROR_VARIABLE output
+      RESULT_VARIABLE status)
+  endif()
+  if(status EQUAL 0)
+    execute_process(
+      COMMAND ${CPACK} -G ZIP -B ${build}/packages --config ${build}/CPackConfig.cmake
+      WORKING_DIRECTORY ${build}
+      OUTPUT_VARIABLE output
+      ERROR_VARIABLE output
+      RESULT_VARIABLE status)
+  endif()
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the release build in ${build} failed:\n${output}")
+  endif()
+endfunction()
+
+set(first ${WORK_DIR}/first)
+set(second ${WORK_DIR}/another/second-build-folder)
+release_build(${SOURCE_DIR} ${first})
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+release_build(${copy} ${second})
+
+file(GLOB zips RELATIVE ${first} ${first}/packages/*.zip)
+list(LENGTH zips zip_count)
+if(NOT zip_count EQUAL 2)
+  message(FATAL_ERROR "the release build made ${zips}, not a ZIP and a debug ZIP")
+endif()
+set(compared bin/kavendil.dll bin/kavendil.dll.debug bin/kavendil-eval.exe kavendil.lib ${zips})
+set(failures "")
+foreach(file IN LISTS compared)
+  if(NOT EXISTS ${first}/${file} OR NOT EXISTS ${second}/${file})
+    string(APPEND failures "  ${file} was not made\n")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first}/${file} ${second}/${file}
+                  RESULT_VARIABLE differ)
+  file(SHA256 ${first}/${file} hash)
+  if(differ)
+    file(SHA256 ${second}/${file} other)
+    string(APPEND failures "  ${file} differs: ${hash} against ${other}\n")
+  else()
+    message(STATUS "${file}: the same bytes, sha256 ${hash}")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "two builds of the same source differ:\n${failures}"
+                      "(${first} against ${second})")
+endif()

@@ -1,0 +1,160 @@
+# Makes the Windows ZIPs with CPack, checks what they hold, unpacks the main
+# one and runs kavendil-eval.exe from it under the Windows loader (Wine).
+#
+#   cmake -DCPACK=<cpack> -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder>
+#         -DSOURCE_DIR=<source tree>
+#         -DEMULATOR=<loader command, | between words>
+#         -DOBJDUMP=... -DC_RUNTIME=... -DSYSTEM_DLLS=... -DCHECK_PE=<check_pe_image.cmake>
+#         -P check_zip.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var CPACK BUILD_DIR WORK_DIR SOURCE_DIR EMULATOR OBJDUMP C_RUNTIME SYSTEM_DLLS
+            CHECK_PE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_zip.cmake: -D${var}=... is required")
+  endif()
+endforeach()
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(
+  COMMAND ${CPACK} -G ZIP -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake
+  WORKING_DIRECTORY ${BUILD_DIR}
+  OUTPUT_VARIABLE cpack_output
+  ERROR_VARIABLE cpack_output
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${status}):\n${cpack_output}")
+endif()
+
+set(failures "")
+macro(fail text)
+  string(APPEND failures "  ${text}\n")
+endmacro()
+
+# The entries of a ZIP, without the top folder, files only.
+function(zip_files zip out)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E tar tf ${zip}
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot list ${zip}")
+  endif()
+  string(REPLACE "\n" ";" listing "${listing}")
+  set(files "")
+  foreach(entry IN LISTS listing)
+    if(entry MATCHES "/$" OR entry STREQUAL "")
+      continue()
+    endif()
+    if(NOT entry MATCHES "^${PACKAGE}/(.+)$")
+      message(FATAL_ERROR "${zip}: ${entry} lies outside the top folder ${PACKAGE}/")
+    endif()
+    list(APPEND files "${CMAKE_MATCH_1}")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Two ZIPs: <package>.zip and <package>-debug.zip, both with the top folder
+# <package>/.
+file(GLOB debug_zip ${WORK_DIR}/*-debug.zip)
+string(REGEX REPLACE "-debug\\.zip$" ".zip" main_zip "${debug_zip}")
+list(LENGTH debug_zip count)
+if(NOT count EQUAL 1 OR NOT EXISTS "${main_zip}")
+  message(FATAL_ERROR "cpack made no <package>.zip and <package>-debug.zip:\n${cpack_output}")
+endif()
+get_filename_component(PACKAGE ${main_zip} NAME_WLE)
+
+zip_files(${main_zip} main_files)
+set(required
+    LICENSE
+    README.md
+    bin/kavendil.dll
+    bin/kavendil-eval.exe
+    bin/verification-cases.txt
+    lib/kavendil.lib
+    lib/kavendil.def
+    include/kavendil.h
+    include/kavendil_version.h
+    share/doc/kavendil/README.md
+    share/doc/kavendil/windows.md)
+if(EXISTS ${SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
+  list(APPEND required THIRD-PARTY-NOTICES.md)
+endif()
+foreach(file IN LISTS required)
+  if(NOT file IN_LIST main_files)
+    fail("${PACKAGE}.zip lacks ${file}")
+  endif()
+endforeach()
+# Every binding of the source tree, under share/kavendil/.
+file(GLOB bindings LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/bindings ${SOURCE_DIR}/bindings/*)
+foreach(binding IN LISTS bindings)
+  if(IS_DIRECTORY ${SOURCE_DIR}/bindings/${binding})
+    set(found "")
+    foreach(file IN LISTS main_files)
+      if(file MATCHES "^share/kavendil/${binding}/")
+        set(found ${file})
+        break()
+      endif()
+    endforeach()
+    if(NOT found)
+      fail("${PACKAGE}.zip holds nothing of the ${binding} binding (share/kavendil/${binding}/)")
+    endif()
+  endif()
+endforeach()
+foreach(file IN LISTS main_files)
+  if(file MATCHES "\\.(debug|pdb)$")
+    fail("${PACKAGE}.zip holds debug information: ${file}")
+  endif()
+endforeach()
+zip_files(${debug_zip} debug_files)
+if(NOT debug_files STREQUAL "bin/kavendil.dll.debug")
+  fail("${PACKAGE}-debug.zip holds '${debug_files}', not bin/kavendil.dll.debug alone")
+endif()
+
+# Unpacked on their own, the programs need nothing but Windows.
+set(unpacked ${WORK_DIR}/unpacked)
+file(MAKE_DIRECTORY ${unpacked})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${main_zip} WORKING_DIRECTORY ${unpacked}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${main_zip}")
+endif()
+set(bin ${unpacked}/${PACKAGE}/bin)
+foreach(image module:kavendil.dll program:kavendil-eval.exe)
+  string(REPLACE ":" ";" image "${image}")
+  list(GET image 0 kind)
+  list(GET image 1 name)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DIMAGE=${bin}/${name} -DKIND=${kind}
+            -DC_RUNTIME=${C_RUNTIME} -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${CHECK_PE}
+    OUTPUT_VARIABLE pe_output
+    ERROR_VARIABLE pe_output
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    fail("bin/${name} from the ZIP:\n${pe_output}")
+  endif()
+endforeach()
+
+# The evaluator from the ZIP, with the DLL beside it: its default table.
+execute_process(
+  COMMAND ${EMULATOR} ${bin}/kavendil-eval.exe
+  WORKING_DIRECTORY ${unpacked}
+  OUTPUT_VARIABLE eval_output
+  ERROR_VARIABLE eval_error
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT eval_output MATCHES "[0-9]\\.[0-9]")
+  fail("kavendil-eval.exe from the ZIP failed (${status}):\n${eval_output}${eval_error}")
+endif()
+
+# The debug ZIP unpacked over the main one puts the debug file beside the DLL.
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${debug_zip} WORKING_DIRECTORY ${unpacked})
+if(NOT EXISTS ${bin}/kavendil.dll.debug)
+  fail("the debug ZIP does not put kavendil.dll.debug beside kavendil.dll")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "${PACKAGE}.zip: ${main_files}\nkavendil-eval.exe from it:\n${eval_output}")
