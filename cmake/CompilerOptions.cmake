@@ -33,7 +33,7 @@ function(kavendil_freestanding_module target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /EHs-c- /GR-)
   else()
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
   endif()
 endfunction()
 
@@ -48,7 +48,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 # Every image of a MinGW build is reproducible: the same sources give the same
 # bytes in any build folder. The linker writes no timestamps (the COFF header's
 # and the export directory's are zero), and no build path enters the images
-# or their debug information. The module is stripped by its own build step,
+# or their debug information (Reproducible.cmake maps them). The module is stripped by its own build step,
 # which keeps its debug information in a file of its own
 # (WindowsModule.cmake).
 if(MINGW)
@@ -56,10 +56,6 @@ if(MINGW)
     -static
     $<$<AND:$<CONFIG:Release,MinSizeRel>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>>>:-s>
     "LINKER:--no-insert-timestamp")
-  # The later map wins where both apply: the build folder may lie inside the
-  # source folder.
-  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
-                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsModule.cmake)
 
@@ -84,4 +80,27 @@ function(kavendil_interprocedural target)
   else()
     message(STATUS "kavendil: no link-time optimisation (${why})")
   endif()
+endfunction()
+
+# ELF modules are hardened like a distribution's own libraries: every
+# relocation resolved at load time and then read-only (full RELRO), a stack
+# that is not executable, and the control-flow-protection property note
+# (x86-64: IBT and shadow stack; AArch64: BTI and pointer authentication).
+# The linker keeps that note only when every input object carries it, and the
+# C start files of some distributions (Debian's crti.o and crtn.o) do not; the
+# module has no constructors or destructors and needs none of them. It still
+# links the C library, for pow.
+function(kavendil_hardened_module target)
+  if(WIN32 OR APPLE)
+    return()
+  endif()
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    target_compile_options(${target} PRIVATE -fcf-protection=full)
+    target_link_options(${target} PRIVATE -fcf-protection=full)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    target_compile_options(${target} PRIVATE -mbranch-protection=standard)
+    target_link_options(${target} PRIVATE -mbranch-protection=standard)
+  endif()
+  target_link_options(${target} PRIVATE -nostartfiles "LINKER:-z,relro,-z,now" "LINKER:-z,noexecstack"
+                      "LINKER:--build-id=sha1")
 endfunction()

@@ -12,8 +12,11 @@
 #   share/kavendil/pascal/        kavendil.pas, the unit
 #   share/kavendil/verification-cases.txt   the cases kavendil-eval --check runs
 #                                 (on Windows also in bin/, beside the evaluator)
-#   share/doc/kavendil/           README and the property reference
 #   share/doc/kavendil/examples/  a small host in each language
+#   share/doc/kavendil/           README, the property reference, the Linux
+#                                 notes, CHANGELOG, LICENSE and copyright
+#   lib/debug/.build-id/          the module's debug information (ELF; the
+#                                 `debug` component: its own package)
 # Every path inside the tree is relative, so the tree may be moved and
 # `cmake --install --prefix` may choose the prefix at install time.
 include(CMakePackageConfigHelpers)
@@ -111,8 +114,30 @@ if(WIN32)
           RENAME verification-cases.txt)
 endif()
 
-install(FILES README.md docs/properties.md docs/properties.svg docs/verification.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# copyright: the licenses in Debian's machine-readable format.
+include(cmake/Copyright.cmake)
+kavendil_copyright_file(${PROJECT_BINARY_DIR}/package/copyright)
+install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/package/copyright docs/properties.md
+              docs/properties.svg docs/verification.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT WIN32 AND NOT APPLE)
+  install(FILES docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
+    install(FILES THIRD-PARTY-NOTICES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+endif()
+
+# The module's separate debug information (see LinuxModule.cmake), where gdb
+# looks for it by build-id: below /usr/lib/debug for the .deb.
+if(NOT WIN32 AND NOT APPLE AND NOT KAVENDIL_INSTRUMENTED)
+  install(
+    DIRECTORY ${PROJECT_BINARY_DIR}/debug/
+    DESTINATION lib/debug
+    COMPONENT debug)
+  install(
+    FILES LICENSE ${PROJECT_BINARY_DIR}/package/copyright
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavendil-dbgsym
+    COMPONENT debug)
+endif()
 # Windows: the README and LICENSE on top, the MSVC import library, the debug
 # information.
 include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
@@ -138,8 +163,8 @@ if(BUILD_TESTING
       -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test -DGENERATOR=${CMAKE_GENERATOR}
       -DC_COMPILER=${CMAKE_C_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
       -DMODULE_FILE=${KAVENDIL_MODULE_FILE} -DPKG_CONFIG=${KAVENDIL_PKG_CONFIG}
-      -DPYTHON=${Python3_EXECUTABLE} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+      -DPYTHON=${Python3_EXECUTABLE} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
       -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/install/consumer -P
       ${PROJECT_SOURCE_DIR}/tests/install/check_install.cmake)
 endif()

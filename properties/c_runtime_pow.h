@@ -7,6 +7,12 @@
 // library, made from interface/c_runtime_imports.def, holds the import slot
 // __imp_pow of msvcrt.dll, and the module calls pow through that slot.
 // Elsewhere this is std::pow.
+//
+// glibc: the module binds pow at the oldest version the architecture has, so
+// that it loads on every glibc since 2.17. pow@GLIBC_2.29 differs from it only
+// in leaving out the wrapper that sets errno; the result is the same routine's.
+// A new architecture without a line here binds the default version, which the
+// symbol-table test then reports.
 #ifndef KAVENDIL_C_RUNTIME_POW_H
 #define KAVENDIL_C_RUNTIME_POW_H
 
@@ -15,6 +21,12 @@
 #if defined(__MINGW32__)
 // The import address table entry the loader fills with the C runtime's pow.
 extern "C" double (*__imp_pow)(double, double);
+#elif defined(__GLIBC__)
+#if defined(__x86_64__) && defined(__LP64__)
+__asm__(".symver pow,pow@GLIBC_2.2.5");
+#elif defined(__aarch64__)
+__asm__(".symver pow,pow@GLIBC_2.17");
+#endif
 #endif
 
 namespace kavendil {

@@ -28,6 +28,10 @@ packages=(
   # Hosts in other languages, their binding tests and examples: C# under
   # Mono, Free Pascal, Octave and its MEX compiler.
   mono-mcs mono-runtime fpc octave liboctave-dev
+  # The Linux release's checks: readelf/objcopy, gdb reading the separate
+  # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
+  # and gzip for the reproducible archives.
+  binutils gdb dpkg-dev tar gzip
 )
 
 if [[ ${1:-} != --install ]]; then

@@ -42,6 +42,8 @@ foreach(
         share/doc/kavendil/README.md
         share/doc/kavendil/properties.md
         share/doc/kavendil/properties.svg
+        ${DOCDIR}/LICENSE
+        ${DOCDIR}/copyright
         share/doc/kavendil/verification.md)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")

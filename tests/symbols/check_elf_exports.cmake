@@ -5,7 +5,9 @@
 #   - it defines exactly the five export names, all functions;
 #   - it needs nothing but pow from outside, besides the weak symbols every
 #     shared object gets from the toolchain's start-up files;
-#   - it needs no C++ runtime library, only the C math and C libraries.
+#   - it needs no C++ runtime library, only the C math and C libraries;
+#   - it needs no glibc symbol version above GLIBC_2.17, so that it loads on
+#     every glibc since 2.17 (pow at the oldest version the architecture has).
 cmake_minimum_required(VERSION 3.25)
 
 set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
@@ -14,6 +16,7 @@ set(required_imports pow)
 set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
                         _ITM_deregisterTMCloneTable)
 set(allowed_libraries_regex "^(libm|libc)\\.so(\\.[0-9]+)*$")
+set(glibc_floor 2.17)
 
 set(failures "")
 macro(fail message)
@@ -123,8 +126,47 @@ foreach(library IN LISTS needed)
   endif()
 endforeach()
 
+# Symbol versions: every version the module needs (the loader refuses the
+# module if the C library lacks one) and the version each import binds.
+set(versions "")
+if(READELF)
+  execute_process(
+    COMMAND "${READELF}" -V -W "${MODULE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE version_text
+    ERROR_VARIABLE error)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} -V failed: ${error}")
+  endif()
+  string(REGEX MATCHALL "Name: [A-Za-z_]+[0-9.]*" version_needs "${version_text}")
+  foreach(entry IN LISTS version_needs)
+    string(REPLACE "Name: " "" entry "${entry}")
+    list(APPEND versions "${entry}")
+  endforeach()
+endif()
+foreach(line IN LISTS undefined_lines)
+  if(line MATCHES "@+([A-Za-z_]+[0-9.]*)$")
+    list(APPEND versions "${CMAKE_MATCH_1}")
+  elseif(line MATCHES " pow$")
+    fail("pow is imported without a symbol version: '${line}'")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES versions)
+foreach(version IN LISTS versions)
+  if(version MATCHES "^GLIBC_([0-9.]+)$")
+    if(CMAKE_MATCH_1 VERSION_GREATER glibc_floor)
+      fail("needs ${version}, above GLIBC_${glibc_floor}")
+    endif()
+  else()
+    fail("needs symbol version '${version}', not a glibc one")
+  endif()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "${MODULE}:\n${failures}")
 endif()
 list(JOIN needed ", " needed_text)
-message(STATUS "${MODULE}: exports [${sorted_defined}]; imports [${undefined}]; needs [${needed_text}]")
+message(
+  STATUS
+    "${MODULE}: exports [${sorted_defined}]; imports [${undefined}]; needs [${needed_text}]; versions [${versions}]"
+)

@@ -1,0 +1,186 @@
+# cmake -DCPACK=cpack -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DDPKG_DEB=dpkg-deb
+#       -DVERSION=x.y.z -DARCH=amd64 -DLIBDIR=lib/x86_64-linux-gnu -DREADELF=readelf
+#       [-DGDB=gdb] [-DNOTICES=<THIRD-PARTY-NOTICES.md>] [-DPYTHON=python3]
+#       -P check_deb_package.cmake
+#
+# Makes the Debian packages of a build with `cpack -G DEB`, reads their
+# control fields, unpacks both into a scratch root with `dpkg -x` (dpkg-deb
+# -x) and uses what they installed: the evaluator runs from the root and
+# loads the root's module; the module is the build's stripped one, and gdb
+# finds its source lines in the debug package by build-id.
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+
+set(failures "")
+macro(fail message)
+  string(APPEND failures "  ${message}\n")
+endmacro()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+run("cpack -G DEB" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+set(deb ${WORK_DIR}/kavendil_${VERSION}_${ARCH}.deb)
+set(dbgsym ${WORK_DIR}/kavendil-dbgsym_${VERSION}_${ARCH}.deb)
+foreach(package ${deb} ${dbgsym})
+  if(NOT EXISTS ${package})
+    message(FATAL_ERROR "cpack made no ${package}")
+  endif()
+endforeach()
+
+# Control fields. Rows: package|field|regex its value must match.
+set(field_rows
+    "${deb}|Package|^kavendil$"
+    "${deb}|Version|^${VERSION}$"
+    "${deb}|Architecture|^${ARCH}$"
+    "${deb}|Section|^science$"
+    "${deb}|Maintainer|^.+ <.+>$"
+    "${deb}|Depends|libc6 \\(>= 2\\.[0-9]+\\)"
+    "${deb}|Description|^.+\n .+"
+    "${dbgsym}|Package|^kavendil-dbgsym$"
+    "${dbgsym}|Version|^${VERSION}$"
+    "${dbgsym}|Section|^debug$"
+    "${dbgsym}|Depends|^kavendil \\(= ${VERSION}\\)$")
+foreach(row IN LISTS field_rows)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 package)
+  list(GET row 1 field)
+  list(GET row 2 regex)
+  run("dpkg-deb -f" ${DPKG_DEB} -f ${package} ${field})
+  string(STRIP "${output}" value)
+  cmake_path(GET package FILENAME package_name)
+  if(NOT value MATCHES "${regex}")
+    fail("${package_name}: ${field} is '${value}', expected to match '${regex}'")
+  endif()
+endforeach()
+# The libc6 floor: the module's 2.17, or more where the evaluator needs it.
+run("dpkg-deb -f" ${DPKG_DEB} -f ${deb} Depends)
+if(output MATCHES "libc6 \\(>= ([0-9.]+)\\)" AND CMAKE_MATCH_1 VERSION_LESS 2.17)
+  fail("Depends allows libc6 ${CMAKE_MATCH_1}, below the module's 2.17")
+endif()
+
+set(root ${WORK_DIR}/root)
+run("dpkg-deb -x" ${DPKG_DEB} -x ${deb} ${root})
+run("dpkg-deb -x" ${DPKG_DEB} -x ${dbgsym} ${root})
+
+set(module ${root}/usr/${LIBDIR}/kavendil.so)
+foreach(
+  file IN
+  ITEMS usr/${LIBDIR}/kavendil.so
+        usr/${LIBDIR}/cmake/kavendil/kavendil-config.cmake
+        usr/${LIBDIR}/cmake/kavendil/kavendil-config-version.cmake
+        usr/${LIBDIR}/pkgconfig/kavendil.pc
+        usr/include/kavendil.h
+        usr/include/kavendil_version.h
+        usr/bin/kavendil-eval
+        usr/share/kavendil/fortran/kavendil.f90
+        usr/share/kavendil/vba/kavendil.bas
+        usr/share/doc/kavendil/copyright
+        usr/share/doc/kavendil/LICENSE
+        usr/share/doc/kavendil/README.md
+        usr/share/doc/kavendil/CHANGELOG.md
+        usr/share/doc/kavendil/linux.md
+        usr/share/doc/kavendil-dbgsym/LICENSE
+        usr/share/doc/kavendil-dbgsym/copyright)
+  if(NOT EXISTS ${root}/${file})
+    fail("not in the package: /${file}")
+  endif()
+endforeach()
+if(NOT EXISTS ${root}/usr/share/kavendil/python/kavendil.py
+   AND NOT EXISTS ${root}/usr/share/kavendil/python/kavendil/__init__.py)
+  fail("no Python binding in /usr/share/kavendil/python")
+endif()
+if(EXISTS ${root}/usr/lib/kavendil.so)
+  fail("/usr/lib/kavendil.so: the module belongs in the multiarch folder")
+endif()
+
+# The shipped module is the build's, stripped.
+file(SHA256 ${BUILD_DIR}/bin/kavendil.so built_hash)
+if(EXISTS ${module})
+  file(SHA256 ${module} packaged_hash)
+  if(NOT built_hash STREQUAL packaged_hash)
+    fail("the packaged module differs from the built one")
+  endif()
+endif()
+
+# copyright: Debian's machine-readable format, the MIT terms as Expat, and
+# the evaluator's third-party notice where there is one.
+if(EXISTS ${root}/usr/share/doc/kavendil/copyright)
+  file(READ ${root}/usr/share/doc/kavendil/copyright copyright)
+  set(copyright_regexes "^Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/\n"
+                        "\nFiles: \\*\nCopyright: [^\n]+\nLicense: Expat\n"
+                        "\nLicense: Expat\n Permission is hereby granted, free of charge,")
+  if(NOTICES AND EXISTS "${NOTICES}")
+    file(READ "${NOTICES}" notices)
+    if(notices MATCHES "\n#+ [^\n]*CLI11")
+      list(APPEND copyright_regexes "\nFiles: usr/bin/kavendil-eval\nCopyright: [^\n]+\n [^\n]*Cincinnati"
+                                    "\nLicense: BSD-3-Clause\n Redistribution and use")
+    endif()
+  endif()
+  foreach(regex IN LISTS copyright_regexes)
+    if(NOT copyright MATCHES "${regex}")
+      fail("copyright does not match '${regex}'")
+    endif()
+  endforeach()
+  # Every line is a field, a continuation (leading space) or a paragraph break.
+  string(REPLACE "\n" ";" copyright_lines "${copyright}")
+  foreach(line IN LISTS copyright_lines)
+    if(NOT line STREQUAL "" AND NOT line MATCHES "^([A-Z][A-Za-z-]*: |[ ])")
+      fail("copyright: not a field or continuation line: '${line}'")
+    endif()
+  endforeach()
+endif()
+
+# The evaluator runs from the scratch root and loads the root's module.
+run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE ${root}/usr/bin/kavendil-eval -T
+    300 -z 1,0)
+if(NOT output MATCHES "module: ([^\n]*kavendil\\.so)")
+  fail("kavendil-eval names no module:\n${output}")
+else()
+  file(REAL_PATH "${CMAKE_MATCH_1}" loaded)
+  file(REAL_PATH "${module}" expected_module)
+  if(NOT loaded STREQUAL expected_module)
+    fail("kavendil-eval loaded ${loaded}, not ${expected_module}")
+  endif()
+endif()
+if(NOT output MATCHES "\n +300 +28\\.013 ")
+  fail("kavendil-eval did not print the molar mass of nitrogen:\n${output}")
+endif()
+
+# The Python binding as packaged, where it states a __version__ (lines, not
+# "; ", which would split the argument).
+if(PYTHON)
+  run("import the packaged Python binding"
+      ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${PYTHON} -c
+      "import sys\nsys.path.insert(0, sys.argv[1])\nimport kavendil\nprint(getattr(kavendil, '__version__', '<none>'))"
+      ${root}/usr/share/kavendil/python)
+  string(STRIP "${output}" python_version)
+  if(python_version STREQUAL "<none>")
+    message(STATUS "the packaged Python binding states no __version__: not checked")
+  elseif(NOT python_version STREQUAL VERSION)
+    fail("the packaged Python binding's __version__ is '${python_version}', expected ${VERSION}")
+  else()
+    message(STATUS "the packaged Python binding: __version__ ${python_version}")
+  endif()
+endif()
+
+# The debug package: the module's debug information under its build-id,
+# where gdb looks by default (/usr/lib/debug).
+run("readelf -n" ${READELF} -n ${module})
+if(NOT output MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
+  fail("the packaged module has no build-id")
+elseif(NOT EXISTS ${root}/usr/lib/debug/.build-id/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug)
+  fail("no /usr/lib/debug/.build-id/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug from the dbgsym package")
+elseif(GDB)
+  run("gdb" ${GDB} -nx -batch -iex "set debug-file-directory ${root}/usr/lib/debug" -ex
+      "info line XT48IF_PUGVISC" ${module})
+  if(NOT output MATCHES "Line [0-9]+ of \"[^\"]*interface_routines\\.cpp\"")
+    fail("gdb found no source line through the dbgsym package:\n${output}")
+  endif()
+else()
+  message(STATUS "gdb not found: the dbgsym package's debug file is not read")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "Debian packages of ${BUILD_DIR}:\n${failures}")
+endif()
+message(STATUS "kavendil_${VERSION}_${ARCH}.deb and its dbgsym package: fields, contents and evaluator checked")

@@ -1,0 +1,30 @@
+# kavendil_read_package_note(FILE OUT_JSON): the description of FILE's FDO
+# package-metadata note (owner "FDO", type 0xcafe1a7e), read from the file's
+# bytes, so that no readelf needs to know the note type. Little-endian ELF
+# (x86-64, AArch64). OUT_JSON is empty when there is no such note.
+function(kavendil_read_package_note file out_json)
+  file(READ "${file}" hex HEX)
+  # namesz 4, descsz (any), type 0xcafe1a7e, name "FDO\0"; bytes in file order.
+  string(REGEX MATCH "04000000(........)7e1afeca46444f00" header "${hex}")
+  if(NOT header)
+    set(${out_json} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(size_hex "${CMAKE_MATCH_1}")
+  string(SUBSTRING "${size_hex}" 0 2 b0)
+  string(SUBSTRING "${size_hex}" 2 2 b1)
+  math(EXPR size "0x${b1}${b0}")
+  string(FIND "${hex}" "${header}" at)
+  string(LENGTH "${header}" header_length)
+  math(EXPR at "${at} + ${header_length}")
+  math(EXPR text_length "(${size} - 1) * 2")
+  string(SUBSTRING "${hex}" ${at} ${text_length} text_hex)
+  string(REGEX MATCHALL ".." bytes "${text_hex}")
+  set(json "")
+  foreach(byte IN LISTS bytes)
+    math(EXPR code "0x${byte}")
+    string(ASCII ${code} char)
+    string(APPEND json "${char}")
+  endforeach()
+  set(${out_json} "${json}" PARENT_SCOPE)
+endfunction()
