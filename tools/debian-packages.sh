@@ -20,6 +20,9 @@ packages=(
   # GoogleTest's sources to build for it; llvm-dlltool for kavendil.lib, lld
   # (with clang, above) for the MSVC-ABI test host, gdb to check the debug link.
   g++-mingw-w64-x86-64-posix wine wine64 googletest llvm lld gdb
+  # The Linux aarch64 build: GCC and gfortran cross compilers (with the
+  # target's glibc), qemu-user to run its tests; GoogleTest's sources as above.
+  g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user
   # The benchmarks, built but not run.
   libbenchmark-dev
   # Hosts in other languages, their binding tests and examples: C# under

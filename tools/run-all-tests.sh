@@ -44,4 +44,19 @@ if windows_tools_missing; then
 else
   run windows-x64
 fi
+# kavendil.so for Linux aarch64, cross-built with Debian's GCC, every test run
+# under qemu-user. .ci/run installs the tools; only a machine without them
+# skips this.
+aarch64_tools_missing() {
+  command -v aarch64-linux-gnu-g++ >/dev/null || return 0
+  command -v qemu-aarch64 >/dev/null || return 0
+  [ -f /usr/src/googletest/CMakeLists.txt ] || return 0
+  return 1
+}
+if aarch64_tools_missing; then
+  echo "== SKIPPED linux-aarch64: needs g++-aarch64-linux-gnu, qemu-user and googletest" \
+    "(apt-get install g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user googletest)"
+else
+  run linux-aarch64
+fi
 echo "all test suites passed"

@@ -39,7 +39,8 @@ status=0
 printf '%s\n' "${files[@]}" |
   xargs -P 4 -I{} bash -c 'lint "$0" --quiet --warnings-as-errors="*" -p "$1" "$2"' "$tidy" "$build" {} ||
   status=1
-lint "$tidy" --quiet --warnings-as-errors='*' include/kavendil.h -- -x c -std=c99 -Iinclude -I"$build/include" || status=1
+lint "$tidy" --quiet --warnings-as-errors='*' include/kavendil.h -- -x c -std=c99 -Iinclude \
+  -I"$build/include" || status=1
 if ((status != 0)); then
   echo "clang-tidy reported findings" >&2
   exit 1

@@ -6,6 +6,8 @@
 # LIBDIR and MODULE_FILE, it first configures and builds SOURCE_DIR (module and
 # evaluator only) with an absolute CMAKE_INSTALL_LIBDIR inside the prefix,
 # as distributions do, and checks that tree the same way.
+#   EMULATOR, TOOLCHAIN_FILE (cross builds: the programs built run under
+#   EMULATOR, a list; the consumer is configured with TOOLCHAIN_FILE)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -85,26 +87,34 @@ if(SOURCE_DIR)
   message(STATUS "absolute libdir: the installed evaluator is not tried")
 else()
   run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
-      ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
+      ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
   if(NOT output MATCHES "\n300,28\\.013,")
     message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
   endif()
 endif()
 # It finds the installed verification data and the installed module passes it.
 run("installed kavendil-eval --check" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
-    ${prefix}/bin/kavendil-eval --check)
+    ${EMULATOR} ${prefix}/bin/kavendil-eval --check)
 if(NOT output MATCHES "verification data: [^\n]*share/kavendil/verification-cases\\.txt\n"
    OR NOT output MATCHES "\nall [0-9]+ cases passed\n")
   message(FATAL_ERROR "the installed kavendil-eval --check did not pass the installed data")
 endif()
 
-# find_package(kavendil CONFIG): a linking and a loading host.
+# find_package(kavendil CONFIG): a linking and a loading host. A cross
+# toolchain searches packages in its sysroot only: kavendil_DIR names the
+# installed package directly.
+set(toolchain_args)
+if(TOOLCHAIN_FILE)
+  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+                     -Dkavendil_DIR=${libdir_path}/cmake/kavendil)
+endif()
 run("configure the consumer"
     ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix}
+    ${toolchain_args})
 run("build the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-run("linked host" ${WORK_DIR}/consumer/linked_host)
-run("loading host" ${WORK_DIR}/consumer/loading_host)
+run("linked host" ${EMULATOR} ${WORK_DIR}/consumer/linked_host)
+run("loading host" ${EMULATOR} ${WORK_DIR}/consumer/loading_host)
 if(NOT output MATCHES "loaded ${module_path}")
   message(FATAL_ERROR "the loading host did not load the installed module")
 endif()
@@ -124,7 +134,7 @@ if(PKG_CONFIG)
   run("compile with pkg-config" ${C_COMPILER} ${CONSUMER_DIR}/host.c ${flags} -o
       ${WORK_DIR}/pkg_config_host)
   run("pkg-config host" ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir_path}
-      ${WORK_DIR}/pkg_config_host)
+      ${EMULATOR} ${WORK_DIR}/pkg_config_host)
 else()
   message(STATUS "pkg-config not found: its file is installed but not tried")
 endif()

@@ -131,7 +131,7 @@ if(EXISTS ${root}/usr/share/doc/kavendil/copyright)
 endif()
 
 # The evaluator runs from the scratch root and loads the root's module.
-run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE ${root}/usr/bin/kavendil-eval -T
+run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE ${EMULATOR} ${root}/usr/bin/kavendil-eval -T
     300 -z 1,0)
 if(NOT output MATCHES "module: ([^\n]*kavendil\\.so)")
   fail("kavendil-eval names no module:\n${output}")

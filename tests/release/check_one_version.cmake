@@ -70,7 +70,7 @@ endif()
 
 # The evaluator, where it has --version: its own version and the module's.
 if(EVALUATOR)
-  execute_process(COMMAND ${EVALUATOR} --version OUTPUT_VARIABLE eval_out ERROR_VARIABLE eval_err
+  execute_process(COMMAND ${EMULATOR} ${EVALUATOR} --version OUTPUT_VARIABLE eval_out ERROR_VARIABLE eval_err
                   RESULT_VARIABLE rc)
   if(rc EQUAL 0)
     string(REGEX MATCHALL "[0-9]+\\.[0-9]+\\.[0-9]+" eval_versions "${eval_out}")

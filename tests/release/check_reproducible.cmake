@@ -14,6 +14,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(trees "a" "second/b-with-a-longer-name")
 set(results "")
+# A cross build makes its two trees with the same toolchain.
+set(toolchain_args)
+if(TOOLCHAIN_FILE)
+  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
 foreach(tree IN LISTS trees)
   set(source ${WORK_DIR}/${tree}/kavendil)
   set(build ${WORK_DIR}/${tree}/out)
@@ -29,7 +34,8 @@ foreach(tree IN LISTS trees)
   run("configure ${tree}"
       ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH}
       ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-      -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+      -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+      ${toolchain_args})
   run("build ${tree}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
   run("cpack ${tree}" ${CPACK} -G TGZ --config ${build}/CPackConfig.cmake -B ${build}/packages)
   file(GLOB archives RELATIVE ${build}/packages ${build}/packages/*.tar.gz)

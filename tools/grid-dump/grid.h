@@ -1,0 +1,30 @@
+// The dense grid of states the grid dump evaluates: every export of the
+// table (each count 0 to 2 for the two that read it) at each state. The grid
+// is computed with exactly rounded arithmetic and the exact ldexp and
+// nextafter only, so that it is the same list of doubles on every platform.
+#ifndef KAVENDIL_GRID_H
+#define KAVENDIL_GRID_H
+
+#include "exports.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kavendil::grid {
+
+struct State {
+  double T, z1, z2;
+};
+
+// One result column: an export called with one component count.
+struct Column {
+  const host::ExportInfo *info;
+  std::int64_t count;
+};
+
+std::vector<State> states();
+std::vector<Column> columns();
+
+} // namespace kavendil::grid
+
+#endif
