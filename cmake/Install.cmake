@@ -12,9 +12,11 @@
 #   share/kavendil/pascal/        kavendil.pas, the unit
 #   share/kavendil/verification-cases.txt   the cases kavendil-eval --check runs
 #                                 (on Windows also in bin/, beside the evaluator)
-#   share/doc/kavendil/examples/  a small host in each language
-#   share/doc/kavendil/           README, the property reference, the Linux
-#                                 notes, CHANGELOG, LICENSE and copyright
+#   share/doc/kavendil/           README, CHANGELOG, LICENSE, copyright, the
+#                                 third-party notices, and docs/, examples/ and
+#                                 include/kavendil.h as in the source tree, so
+#                                 that the README's links work there (on
+#                                 Windows all of this lies at the top)
 #   lib/debug/.build-id/          the module's debug information (ELF; the
 #                                 `debug` component: its own package)
 # Every path inside the tree is relative, so the tree may be moved and
@@ -27,6 +29,13 @@ else()
   set(KAVENDIL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR})
 endif()
 set(KAVENDIL_MODULE_NAME kavendil${CMAKE_SHARED_LIBRARY_SUFFIX})
+# The docs: where a Windows user unpacks the ZIP and reads first, else the
+# platform's documentation folder.
+if(WIN32)
+  set(KAVENDIL_DOC_DIR .)
+else()
+  set(KAVENDIL_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
 set(KAVENDIL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kavendil)
 set(KAVENDIL_BINDINGS_DIR ${CMAKE_INSTALL_DATADIR}/kavendil)
 
@@ -122,8 +131,6 @@ install(
         bindings/matlab/kavendil_cv.m bindings/matlab/kavendil_enthalpy.m bindings/matlab/kavendil_viscosity.m
   DESTINATION ${KAVENDIL_BINDINGS_DIR}/matlab)
 install(FILES bindings/pascal/kavendil.pas DESTINATION ${KAVENDIL_BINDINGS_DIR}/pascal)
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES docs/hosts.md docs/labview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES tools/verification/cases.txt DESTINATION ${KAVENDIL_BINDINGS_DIR}
         RENAME verification-cases.txt)
 if(WIN32)
@@ -134,13 +141,19 @@ endif()
 # copyright: the licenses in Debian's machine-readable format.
 include(cmake/Copyright.cmake)
 kavendil_copyright_file(${PROJECT_BINARY_DIR}/package/copyright)
-install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/package/copyright docs/properties.md
-              docs/properties.svg docs/verification.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(NOT WIN32 AND NOT APPLE)
-  install(FILES docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
-    install(FILES THIRD-PARTY-NOTICES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  endif()
+install(FILES README.md CHANGELOG.md LICENSE THIRD-PARTY-NOTICES.md ${PROJECT_BINARY_DIR}/package/copyright
+        DESTINATION ${KAVENDIL_DOC_DIR})
+install(
+  DIRECTORY docs/
+  DESTINATION ${KAVENDIL_DOC_DIR}/docs
+  FILES_MATCHING
+  PATTERN "*.md"
+  PATTERN "*.svg"
+  PATTERN "*.py"
+  PATTERN "*.sh")
+install(DIRECTORY examples/ DESTINATION ${KAVENDIL_DOC_DIR}/examples)
+if(NOT KAVENDIL_DOC_DIR STREQUAL ".")
+  install(FILES include/kavendil.h DESTINATION ${KAVENDIL_DOC_DIR}/include)
 endif()
 
 # The module's separate debug information (see LinuxModule.cmake), where gdb

@@ -1,20 +1,15 @@
 # What a Windows install tree adds to the common one (Install.cmake):
-#   README.md, LICENSE, THIRD-PARTY-NOTICES.md   at the top, opened first
+#   README.md, LICENSE, THIRD-PARTY-NOTICES.md, docs/, examples/
+#                             at the top, opened first (Install.cmake)
 #   bin/kavendil.dll.debug    the module's debug information, beside it for
 #                             debuggers; component "debug", which goes into
 #                             the debug ZIP, not the main one
 #   lib/kavendil.lib          import library for MSVC hosts
 #   lib/kavendil.def          the module-definition file both are made from
-#   share/doc/kavendil/windows.md
 if(NOT WIN32)
   return()
 endif()
 
-install(FILES README.md LICENSE DESTINATION .)
-if(EXISTS ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
-  install(FILES THIRD-PARTY-NOTICES.md DESTINATION .)
-endif()
-install(FILES docs/windows.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${KAVENDIL_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(KAVENDIL_MSVC_IMPORT_LIBRARY)
   install(FILES ${KAVENDIL_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})

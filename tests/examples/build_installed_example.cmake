@@ -18,8 +18,8 @@ foreach(
         share/kavendil/matlab/kavendil_mex.cpp
         share/kavendil/matlab/kavendil_cp.m
         share/kavendil/pascal/kavendil.pas
-        ${DOCDIR}/hosts.md
-        ${DOCDIR}/labview.md
+        ${DOCDIR}/docs/hosts.md
+        ${DOCDIR}/docs/labview.md
         ${DOCDIR}/examples/README.md
         ${DOCDIR}/examples/cpp-find-package/CMakeLists.txt
         ${DOCDIR}/examples/vba/Example.bas)

@@ -59,7 +59,7 @@ foreach(
         bin/kavendil-eval
         share/man/man1/kavendil-eval.1
         share/bash-completion/completions/kavendil-eval
-        share/doc/kavendil/THIRD-PARTY-NOTICES.md
+        ${DOCDIR}/THIRD-PARTY-NOTICES.md
         ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-config-version.cmake
         ${LIBDIR}/cmake/kavendil/kavendil-targets.cmake
@@ -68,12 +68,13 @@ foreach(
         share/kavendil/python/kavendil/__init__.py
         share/kavendil/vba/kavendil.bas
         share/kavendil/verification-cases.txt
-        share/doc/kavendil/README.md
-        share/doc/kavendil/properties.md
-        share/doc/kavendil/properties.svg
+        ${DOCDIR}/README.md
+        ${DOCDIR}/include/kavendil.h
+        ${DOCDIR}/docs/properties.md
+        ${DOCDIR}/docs/properties.svg
         ${DOCDIR}/LICENSE
         ${DOCDIR}/copyright
-        share/doc/kavendil/verification.md)
+        ${DOCDIR}/docs/verification.md)
   installed(path ${file})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${file}")
@@ -81,16 +82,10 @@ foreach(
 endforeach()
 
 # The installed evaluator finds the installed module on its own.
-if(SOURCE_DIR)
-  # It looks in ../CMAKE_INSTALL_LIBDIR beside itself, which an absolute
-  # folder breaks; left to the evaluator.
-  message(STATUS "absolute libdir: the installed evaluator is not tried")
-else()
-  run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
-      ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
-  if(NOT output MATCHES "\n300,28\\.013,")
-    message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
-  endif()
+run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
+    ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
+if(NOT output MATCHES "\n300,28\\.013,")
+  message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
 endif()
 # It finds the installed verification data and the installed module passes it.
 run("installed kavendil-eval --check" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
@@ -137,6 +132,13 @@ if(PKG_CONFIG)
       ${EMULATOR} ${WORK_DIR}/pkg_config_host)
 else()
   message(STATUS "pkg-config not found: its file is installed but not tried")
+endif()
+
+# The README's and the docs' links lead to installed files.
+if(PYTHON)
+  installed(docdir_path ${DOCDIR})
+  run("links in the installed docs" ${PYTHON} -B ${CMAKE_CURRENT_LIST_DIR}/check_doc_links.py
+      ${docdir_path})
 endif()
 
 # The installed Python binding finds the installed module on its own.

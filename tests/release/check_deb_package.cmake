@@ -78,7 +78,7 @@ foreach(
         usr/share/doc/kavendil/LICENSE
         usr/share/doc/kavendil/README.md
         usr/share/doc/kavendil/CHANGELOG.md
-        usr/share/doc/kavendil/linux.md
+        usr/share/doc/kavendil/docs/linux.md
         usr/share/doc/kavendil-dbgsym/LICENSE
         usr/share/doc/kavendil-dbgsym/copyright)
   if(NOT EXISTS ${root}/${file})
@@ -144,6 +144,12 @@ else()
 endif()
 if(NOT output MATCHES "\n +300 +28\\.013 ")
   fail("kavendil-eval did not print the molar mass of nitrogen:\n${output}")
+endif()
+
+# The README's and the docs' links lead to packaged files.
+if(PYTHON)
+  run("links in the packaged docs" ${PYTHON} -B ${CMAKE_CURRENT_LIST_DIR}/../install/check_doc_links.py
+      ${root}/usr/share/doc/kavendil)
 endif()
 
 # The Python binding as packaged, where it states a __version__ (lines, not

@@ -5,6 +5,7 @@
 #         -DSOURCE_DIR=<source tree>
 #         -DEMULATOR=<loader command, | between words>
 #         -DOBJDUMP=... -DC_RUNTIME=... -DSYSTEM_DLLS=... -DCHECK_PE=<check_pe_image.cmake>
+#         [-DPYTHON=<python3> -DCHECK_LINKS=<check_doc_links.py>]
 #         -P check_zip.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -77,11 +78,9 @@ set(required
     lib/kavendil.def
     include/kavendil.h
     include/kavendil_version.h
-    share/doc/kavendil/README.md
-    share/doc/kavendil/windows.md)
-if(EXISTS ${SOURCE_DIR}/THIRD-PARTY-NOTICES.md)
-  list(APPEND required THIRD-PARTY-NOTICES.md)
-endif()
+    THIRD-PARTY-NOTICES.md
+    docs/windows.md
+    examples/README.md)
 foreach(file IN LISTS required)
   if(NOT file IN_LIST main_files)
     fail("${PACKAGE}.zip lacks ${file}")
@@ -122,6 +121,16 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${main_zip}")
 endif()
 set(bin ${unpacked}/${PACKAGE}/bin)
+
+# The README at the top and the docs beside it: every link leads to a file
+# of the ZIP.
+if(PYTHON)
+  execute_process(COMMAND ${PYTHON} -B ${CHECK_LINKS} ${unpacked}/${PACKAGE}
+                  OUTPUT_VARIABLE links_output ERROR_VARIABLE links_output RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    fail("links in the ZIP's docs:\n${links_output}")
+  endif()
+endif()
 foreach(image module:kavendil.dll program:kavendil-eval.exe)
   string(REPLACE ":" ";" image "${image}")
   list(GET image 0 kind)
