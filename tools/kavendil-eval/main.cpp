@@ -153,7 +153,11 @@ std::unique_ptr<Module> load_module(const Options &options, std::string &error) 
     const std::string here = kavendil::host::executable_directory();
     const std::string name = kavendil::host::module_file_name();
     candidates.push_back(here + name);
-    candidates.push_back(here + "../" KAVENDIL_INSTALL_LIBDIR "/" + name);
+    // The library folder as installed: relative to the prefix, or an
+    // absolute one a distribution chose.
+    const std::string libdir = KAVENDIL_INSTALL_LIBDIR;
+    const bool absolute = libdir.front() == '/';
+    candidates.push_back((absolute ? libdir : here + "../" + libdir) + "/" + name);
   }
   for (const std::string &path : candidates) {
     // A bare name is a file in the working folder, as for any other
