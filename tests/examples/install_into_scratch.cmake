@@ -1,22 +1,10 @@
 # Included by scripts that use an installed tree: installs the build in
 # BUILD_DIR (configuration CONFIG) into ${WORK_DIR}/prefix, emptied first,
-# and defines run(WHAT COMMAND...), which runs a step, prints its output and
-# stops the script if it fails; the output is left in `output`.
+# and defines run(WHAT COMMAND...) (tests/run_step.cmake).
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-function(run what)
-  execute_process(
-    COMMAND ${ARGN}
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  message(STATUS "${what}:\n${out}")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status})")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
 set(config_args)
 if(CONFIG)

@@ -11,18 +11,7 @@
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-function(run what)
-  execute_process(
-    COMMAND ${ARGN}
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  message(STATUS "${what}:\n${out}")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status})")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
 set(config_args)
 if(CONFIG)
@@ -85,14 +74,14 @@ endforeach()
 run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
     ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
 if(NOT output MATCHES "\n300,28\\.013,")
-  message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen")
+  message(FATAL_ERROR "kavendil-eval did not print the molar mass of nitrogen:\n${output}")
 endif()
 # It finds the installed verification data and the installed module passes it.
 run("installed kavendil-eval --check" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
     ${EMULATOR} ${prefix}/bin/kavendil-eval --check)
 if(NOT output MATCHES "verification data: [^\n]*share/kavendil/verification-cases\\.txt\n"
    OR NOT output MATCHES "\nall [0-9]+ cases passed\n")
-  message(FATAL_ERROR "the installed kavendil-eval --check did not pass the installed data")
+  message(FATAL_ERROR "the installed kavendil-eval --check did not pass the installed data:\n${output}")
 endif()
 
 # find_package(kavendil CONFIG): a linking and a loading host. A cross
@@ -111,7 +100,7 @@ run("build the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
 run("linked host" ${EMULATOR} ${WORK_DIR}/consumer/linked_host)
 run("loading host" ${EMULATOR} ${WORK_DIR}/consumer/loading_host)
 if(NOT output MATCHES "loaded ${module_path}")
-  message(FATAL_ERROR "the loading host did not load the installed module")
+  message(FATAL_ERROR "the loading host did not load the installed module:\n${output}")
 endif()
 
 # pkg-config: compile and link the same host by hand.

@@ -10,7 +10,7 @@
 # finds its source lines in the debug package by build-id.
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
 set(failures "")
 macro(fail message)

@@ -9,7 +9,7 @@
 # tests), with the same compilers as the calling build.
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(trees "a" "second/b-with-a-longer-name")

@@ -1,4 +1,4 @@
-# run(WHAT COMMAND...): runs one step of a packaging check; stops the check
+# run(WHAT COMMAND...): runs one step of a check script; stops the script
 # with the step's output if it fails, else leaves that output in `output`.
 function(run what)
   execute_process(
