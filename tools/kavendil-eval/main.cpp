@@ -128,7 +128,10 @@ void print_table(const std::vector<Row> &rows, const Options &options, const Mod
     }
     std::printf("\n");
   }
-  std::printf("cv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K.\n");
+  // The reference is 273.15 as a float, 273.1499938964844 K: at T = 273.15
+  // the enthalpy is about 1.8e-7 kJ/mol, not 0, which the note says.
+  std::printf("cv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K held as a float,\n"
+              "273.1499938964844 K, so H(273.15 K) is not exactly 0.\n");
   bool any = false;
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (marked[k]) {
