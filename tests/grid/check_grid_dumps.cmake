@@ -1,7 +1,8 @@
 # cmake -DMODE=same_bits -DEMULATOR=... -DTARGET_DUMP=... -DNATIVE_DUMP=...
-#       -DWORK_DIR=... -P check_grid_dumps.cmake
-#   Dumps the grid with the target's kavendil-grid-dump (under EMULATOR,
-#   a list) and with the build machine's, and compares the two.
+#       -DCASES=verification-cases.txt -DWORK_DIR=... -P check_grid_dumps.cmake
+#   Dumps the grid and the states of the verification cases with the
+#   target's kavendil-grid-dump (under EMULATOR, a list) and with the build
+#   machine's, and compares the two.
 # cmake -DMODE=self_check -DNATIVE_DUMP=... -DWORK_DIR=... -P check_grid_dumps.cmake
 #   Shows that the comparison fails on one changed result bit and lets a NaN
 #   of another sign pass: a dump against copies of itself with such changes.
@@ -18,10 +19,10 @@ function(dump out_file)
   endif()
 endfunction()
 
-# Runs the comparison; sets <prefix>_rc and <prefix>_output.
+# Runs the comparison (ARGN: more options); sets <prefix>_rc and <prefix>_output.
 function(compare prefix expected actual)
   execute_process(
-    COMMAND ${NATIVE_DUMP} --compare ${expected} ${actual}
+    COMMAND ${NATIVE_DUMP} --compare ${expected} ${actual} ${ARGN}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output
     RESULT_VARIABLE rc)
@@ -31,9 +32,9 @@ endfunction()
 
 file(MAKE_DIRECTORY ${WORK_DIR})
 if(MODE STREQUAL "same_bits")
-  dump(${WORK_DIR}/target-grid.txt ${EMULATOR} ${TARGET_DUMP})
-  dump(${WORK_DIR}/build-machine-grid.txt ${NATIVE_DUMP})
-  compare(result ${WORK_DIR}/build-machine-grid.txt ${WORK_DIR}/target-grid.txt)
+  dump(${WORK_DIR}/target-grid.txt ${EMULATOR} ${TARGET_DUMP} --cases ${CASES})
+  dump(${WORK_DIR}/build-machine-grid.txt ${NATIVE_DUMP} --cases ${CASES})
+  compare(result ${WORK_DIR}/build-machine-grid.txt ${WORK_DIR}/target-grid.txt --cases ${CASES})
   message("expected: the build machine's module; actual: this build's, under the emulator\n"
           "${result_output}")
   if(NOT result_rc EQUAL 0)

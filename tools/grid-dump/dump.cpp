@@ -70,8 +70,8 @@ std::string describe(std::uint64_t bits) {
 
 } // namespace
 
-void write_dump(const host::Exports &exports, std::FILE *out) {
-  const std::vector<State> all = states();
+void write_dump(const host::Exports &exports, const std::vector<State> &extra, std::FILE *out) {
+  const std::vector<State> all = states(extra);
   const std::vector<Column> cols = columns();
   const std::string head = header(all.size());
   std::fputs(head.c_str(), out);
@@ -88,14 +88,14 @@ void write_dump(const host::Exports &exports, std::FILE *out) {
 }
 
 bool compare_dumps(const std::string &expected_path, const std::string &actual_path,
-                   std::FILE *out) {
+                   const std::vector<State> &extra, std::FILE *out) {
   std::ifstream expected(expected_path);
   std::ifstream actual(actual_path);
   if (!expected || !actual) {
     std::fprintf(out, "cannot read %s\n", !expected ? expected_path.c_str() : actual_path.c_str());
     return false;
   }
-  const std::vector<State> all = states();
+  const std::vector<State> all = states(extra);
   const std::vector<Column> cols = columns();
   const std::string head = header(all.size());
   constexpr std::size_t shown_at_most = 20;

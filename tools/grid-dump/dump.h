@@ -6,14 +6,17 @@
 #define KAVENDIL_GRID_DUMP_H
 
 #include "exports.h"
+#include "grid.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kavendil::grid {
 
-// Evaluates every column at every state and writes the dump to out.
-void write_dump(const host::Exports &exports, std::FILE *out);
+// Evaluates every column at every state of the grid and of extra, and
+// writes the dump to out.
+void write_dump(const host::Exports &exports, const std::vector<State> &extra, std::FILE *out);
 
 // Compares two dumps of this grid: every result must have the same bits,
 // except that a NaN matches any NaN (the sign and payload of a NaN an
@@ -21,7 +24,7 @@ void write_dump(const host::Exports &exports, std::FILE *out);
 // default NaN, aarch64 the positive one). Reports differences on out;
 // returns whether the dumps agree.
 bool compare_dumps(const std::string &expected_path, const std::string &actual_path,
-                   std::FILE *out);
+                   const std::vector<State> &extra, std::FILE *out);
 
 } // namespace kavendil::grid
 

@@ -62,7 +62,7 @@ std::vector<double> fractions() {
 
 } // namespace
 
-std::vector<State> states() {
+std::vector<State> states(const std::vector<State> &extra) {
   std::vector<State> all;
   for (const double T : temperatures()) {
     for (const auto &z : compositions) {
@@ -77,6 +77,7 @@ std::vector<State> states() {
       }
     }
   }
+  all.insert(all.end(), extra.begin(), extra.end());
   return all;
 }
 

@@ -22,7 +22,8 @@ struct Column {
   std::int64_t count;
 };
 
-std::vector<State> states();
+// The grid, then the given extra states (those of the verification cases).
+std::vector<State> states(const std::vector<State> &extra);
 std::vector<Column> columns();
 
 } // namespace kavendil::grid

@@ -1,38 +1,76 @@
 // kavendil-grid-dump: evaluates every export over a dense deterministic grid
 // of states and prints the bits of every result, so that the module built
 // for one platform can be compared with the module built for another.
+// With --cases, the states of the verification cases join the grid.
 //
-//   kavendil-grid-dump [--module PATH] > dump.txt   the module beside it by default
-//   kavendil-grid-dump --compare EXPECTED ACTUAL     exit 0 when they agree
+//   kavendil-grid-dump [--module PATH] [--cases FILE] > dump.txt   the module beside it by default
+//   kavendil-grid-dump --compare EXPECTED ACTUAL [--cases FILE]     exit 0 when they agree
+#include "cases.h"
 #include "dump.h"
 #include "exports.h"
+#include "grid.h"
 #include "module_loader.h"
 
+#include <bit>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: kavendil-grid-dump [--module PATH]\n"
-                       "       kavendil-grid-dump --compare EXPECTED ACTUAL\n");
+  std::fprintf(stderr, "usage: kavendil-grid-dump [--module PATH] [--cases FILE]\n"
+                       "       kavendil-grid-dump --compare EXPECTED ACTUAL [--cases FILE]\n");
   return 2;
+}
+
+// The state each case calls its export at: T (300 K for the exports that
+// read no temperature) and the two fractions its positions name (0 where a
+// case with a count below 2 puts the second one past X). Each column of the
+// grid then calls its export at that state with its count.
+std::vector<kavendil::grid::State> case_states(const std::string &path, std::string &error) {
+  std::vector<kavendil::eval::VerificationCase> cases;
+  std::vector<kavendil::grid::State> states;
+  if (!kavendil::eval::read_cases(path, cases, error)) {
+    return states;
+  }
+  for (const kavendil::eval::VerificationCase &c : cases) {
+    const auto cell = [&c](std::int64_t position) {
+      const bool inside = position >= 1 && static_cast<std::size_t>(position) <= c.x.size();
+      return inside ? std::bit_cast<double>(c.x[static_cast<std::size_t>(position - 1)]) : 0.0;
+    };
+    const bool state = c.info->layout == kavendil::host::Layout::state;
+    const std::int64_t first_fraction = state ? c.idx[2] : c.idx[0];
+    states.push_back(
+        {state ? cell(c.idx[0]) : 300.0, cell(first_fraction), cell(first_fraction + 1)});
+  }
+  return states;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  const std::string first = argc > 1 ? argv[1] : "";
-  if (first == "--compare") {
-    if (argc != 4) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<kavendil::grid::State> extra;
+  if (args.size() >= 2 && args[args.size() - 2] == "--cases") {
+    std::string error;
+    extra = case_states(args.back(), error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "kavendil-grid-dump: %s\n", error.c_str());
+      return 2;
+    }
+    args.resize(args.size() - 2);
+  }
+  if (!args.empty() && args[0] == "--compare") {
+    if (args.size() != 3) {
       return usage();
     }
-    return kavendil::grid::compare_dumps(argv[2], argv[3], stdout) ? 0 : 1;
+    return kavendil::grid::compare_dumps(args[1], args[2], extra, stdout) ? 0 : 1;
   }
   std::string path = kavendil::host::executable_directory() + kavendil::host::module_file_name();
-  if (first == "--module" && argc == 3) {
-    path = argv[2];
-  } else if (argc != 1) {
+  if (args.size() == 2 && args[0] == "--module") {
+    path = args[1];
+  } else if (!args.empty()) {
     return usage();
   }
   const kavendil::host::Module module(path);
@@ -47,6 +85,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "kavendil-grid-dump: %s\n", error.c_str());
     return 1;
   }
-  kavendil::grid::write_dump(exports, stdout);
+  kavendil::grid::write_dump(exports, extra, stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
