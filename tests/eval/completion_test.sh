@@ -25,6 +25,7 @@ expect --check kavendil-eval --che
 expect --compare kavendil-eval --comp
 expect --temperature kavendil-eval --temp
 expect 2 kavendil-eval --count ""
+expect mass kavendil-eval --basis m
 expect "$(basename "$1")" kavendil-eval --module "$(basename "$1" | cut -c1-5)"
 if [[ -n $(complete_words kavendil-eval -T "") ]]; then
   echo "completing a temperature offered something"

@@ -23,19 +23,6 @@ std::string header(std::size_t state_count) {
   return text + "\n# states: " + std::to_string(state_count) + '\n';
 }
 
-double call(const host::Exports &exports, const Column &column, const State &state) {
-  // The host's flat vectors: X = (T, second state input, z1, z2), 1-based.
-  const double X[4] = {state.T, 0.0, state.z1, state.z2};
-  double Y[1] = {0.0};
-  const std::int64_t positions[3] = {1, 2, 3};
-  const std::int64_t composition[1] = {3};
-  const std::int64_t out = 1;
-  const bool composition_only = column.info->layout == host::Layout::composition;
-  (exports.*column.info->slot)(X, &column.count, Y, nullptr,
-                               composition_only ? composition : positions, &out, nullptr);
-  return Y[0];
-}
-
 void append_hex(std::string &line, std::uint64_t bits) {
   char text[16];
   for (int i = 15; i >= 0; --i) {

@@ -81,6 +81,19 @@ std::vector<State> states(const std::vector<State> &extra) {
   return all;
 }
 
+double call(const host::Exports &exports, const Column &column, const State &state) {
+  const double fill = limits::quiet_NaN();
+  const double X[5] = {state.T, 0.0, state.z1, state.z2, fill};
+  double Y[3] = {fill, fill, fill};
+  const std::int64_t positions[3] = {1, 2, 3};
+  const std::int64_t composition[1] = {3};
+  const std::int64_t out = 2;
+  const bool composition_only = column.info->layout == host::Layout::composition;
+  (exports.*column.info->slot)(X, &column.count, Y, nullptr,
+                               composition_only ? composition : positions, &out, nullptr);
+  return Y[1];
+}
+
 std::vector<Column> columns() {
   std::vector<Column> all;
   for (const auto &entry : host::export_table) {

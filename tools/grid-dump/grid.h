@@ -26,6 +26,11 @@ struct Column {
 std::vector<State> states(const std::vector<State> &extra);
 std::vector<Column> columns();
 
+// One column's export called at one state as a host calls it: X = (T, a
+// second state input, z1, z2) and 1-based positions, the result asked in the
+// middle of three cells so that a module writing beside it is seen as wrong.
+double call(const host::Exports &exports, const Column &column, const State &state);
+
 } // namespace kavendil::grid
 
 #endif

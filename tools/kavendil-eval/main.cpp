@@ -9,23 +9,18 @@
 #include "module_loader.h"
 #include "module_version.h"
 #include "options.h"
-#include "text.h"
-#include "validity.h"
+#include "table.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using kavendil::eval::number;
 using kavendil::eval::Options;
-using kavendil::eval::Range;
 using kavendil::host::Exports;
 using kavendil::host::Module;
 
@@ -42,106 +37,6 @@ int fail(const std::string &message, int code) {
 
 int finish(int code) {
   return std::fflush(stdout) == 0 ? code : fail("cannot write the output", exit_failed);
-}
-
-// The table's property columns, in order, by the export behind each.
-constexpr std::array<const char *, 5> columns{
-    "XT48IF_PUAVMOLW", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV", "XT48IF_PUGENTHM", "XT48IF_PUGVISC"};
-
-struct Row {
-  double T;
-  std::array<double, columns.size()> values; // in the order of columns
-};
-
-// One state through all five exports, with the host's flat vectors:
-// X = (T, second state input, z1, z2), positions 1-based as a host holds them.
-Row evaluate(const Exports &exports, double T, const Options &options) {
-  const double X[4] = {T, 0.0, options.z1, options.z2};
-  const std::int64_t state[3] = {1, 2, 3};
-  const std::int64_t composition[1] = {3};
-  const std::int64_t N = options.count;
-  Row row{T, {}};
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    const kavendil::host::ExportInfo *info = kavendil::host::find_export(columns[k]);
-    double Y[1] = {0.0};
-    const std::int64_t out = 1;
-    (exports.*(info->slot))(X, &N, Y, nullptr,
-                            info->layout == kavendil::host::Layout::state ? state : composition,
-                            &out, nullptr);
-    row.values[k] = Y[0];
-  }
-  return row;
-}
-
-// The range of each column for this composition and count (none for the
-// molar mass); warns once per property with temperatures outside it.
-std::array<std::optional<Range>, columns.size()> ranges_with_warnings(const std::vector<Row> &rows,
-                                                                      const Options &options) {
-  std::array<std::optional<Range>, columns.size()> ranges;
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    ranges[k] = kavendil::eval::validity_range(columns[k], options.z1, options.z2, options.count);
-    if (!ranges[k]) {
-      continue;
-    }
-    std::size_t outside = 0;
-    for (const Row &r : rows) {
-      outside += ranges[k]->holds(r.T) ? 0 : 1;
-    }
-    if (outside > 0) {
-      std::fprintf(stderr,
-                   "%s: warning: %zu of %zu temperatures lie outside the range where the "
-                   "correlation holds: %s\n",
-                   program, outside, rows.size(),
-                   kavendil::eval::describe_range(columns[k], *ranges[k]).c_str());
-    }
-  }
-  return ranges;
-}
-
-void print_csv(const std::vector<Row> &rows) {
-  std::printf("T_K,M_g_per_mol,cp_kJ_per_mol_K,cv_kJ_per_mol_K,H_kJ_per_mol,mu_Pa_s\n");
-  for (const Row &r : rows) {
-    std::printf("%s", number(r.T).c_str());
-    for (const double v : r.values) {
-      std::printf(",%s", number(v).c_str());
-    }
-    std::printf("\n");
-  }
-}
-
-void print_table(const std::vector<Row> &rows, const Options &options, const Module &module,
-                 const std::array<std::optional<Range>, columns.size()> &ranges) {
-  constexpr int digits = 10;
-  std::printf("module: %s\n", module.path().c_str());
-  std::printf("composition: z(N2) = %s, z(O2) = %s; count = %lld\n", number(options.z1).c_str(),
-              number(options.z2).c_str(), static_cast<long long>(options.count));
-  std::printf("%12s %16s  %18s  %18s  %18s  %18s \n", "T [K]", "M [g/mol]", "cp [kJ/(mol K)]",
-              "cv [kJ/(mol K)]", "H [kJ/mol]", "mu [Pa s]");
-  std::array<bool, columns.size()> marked{};
-  for (const Row &r : rows) {
-    std::printf("%12s", number(r.T).c_str());
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const bool outside = ranges[k] && !ranges[k]->holds(r.T);
-      marked[k] = marked[k] || outside;
-      std::printf(k == 0 ? " %16s%c" : " %18s%c", number(r.values[k], digits).c_str(),
-                  outside ? '*' : ' ');
-    }
-    std::printf("\n");
-  }
-  // The reference is 273.15 as a float, 273.1499938964844 K: at T = 273.15
-  // the enthalpy is about 1.8e-7 kJ/mol, not 0, which the note says.
-  std::printf("cv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K held as a float,\n"
-              "273.1499938964844 K, so H(273.15 K) is not exactly 0.\n");
-  bool any = false;
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (marked[k]) {
-      if (!any) {
-        std::printf("* outside the temperatures where the correlation holds:\n");
-        any = true;
-      }
-      std::printf("  %s\n", kavendil::eval::describe_range(columns[k], *ranges[k]).c_str());
-    }
-  }
 }
 
 // The module named by the user, else $KAVENDIL_MODULE, else the one beside
@@ -204,7 +99,8 @@ int print_version(const Options &options) {
     return fail(error, exit_usage);
   }
   std::string why;
-  const std::string version = kavendil::eval::module_file_version(module->path(), why);
+  const std::string version = kavendil::eval::module_version(
+      module->symbol(kavendil::host::export_table[0].name), module->path(), why);
   std::printf("module: %s\n", module->path().c_str());
   std::printf("module version: %s\n",
               version.empty() ? ("unknown (" + why + ")").c_str() : version.c_str());
@@ -219,8 +115,11 @@ int main(int argc, char **argv) {
   if (!kavendil::eval::parse_options(argc, argv, options, error)) {
     return fail(error, exit_usage);
   }
+  if (!options.warning.empty()) {
+    std::fprintf(stderr, "%s: warning: %s\n", program, options.warning.c_str());
+  }
   if (options.mode == kavendil::eval::Mode::help) {
-    std::fputs(kavendil::eval::usage(), stdout);
+    std::fputs(options.help.c_str(), stdout);
     return finish(0);
   }
   if (options.mode == kavendil::eval::Mode::version) {
@@ -263,16 +162,6 @@ int main(int argc, char **argv) {
     return finish(kavendil::eval::run_compare(exports, other_exports, other->path(), options.ulps));
   }
 
-  std::vector<Row> rows;
-  rows.reserve(options.temperatures.size());
-  for (const double T : options.temperatures) {
-    rows.push_back(evaluate(exports, T, options));
-  }
-  const auto ranges = ranges_with_warnings(rows, options);
-  if (options.csv) {
-    print_csv(rows);
-  } else {
-    print_table(rows, options, *module, ranges);
-  }
+  kavendil::eval::print_properties(exports, options, module->path());
   return finish(0);
 }

@@ -1,21 +1,16 @@
-// The version a module file carries: on ELF systems the package-metadata
-// note (.note.package, owner "FDO", a JSON object with a "version"), on
-// Windows the VERSIONINFO resource. Read from the file on disk.
+// The version a loaded module carries, read from its image in memory: on
+// ELF systems the package-metadata note (owner "FDO", a JSON object with a
+// "version"), on Windows the VERSIONINFO resource.
 #ifndef KAVENDIL_EVAL_MODULE_VERSION_H
 #define KAVENDIL_EVAL_MODULE_VERSION_H
 
 #include <string>
-#include <string_view>
 
 namespace kavendil::eval {
 
-// The version, or empty when the file carries none (why says what was
-// missing or unreadable).
-std::string module_file_version(const std::string &path, std::string &why);
-
-// The "version" member of a flat JSON object such as the package note's
-// {"type":"package","name":"kavendil","version":"1.1.0"}; empty if absent.
-std::string json_version(std::string_view json);
+// The version of the loaded module that holds address (one of its exports),
+// or empty when it carries none; why then says so, naming path.
+std::string module_version(const void *address, const std::string &path, std::string &why);
 
 } // namespace kavendil::eval
 

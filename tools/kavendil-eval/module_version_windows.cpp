@@ -1,4 +1,4 @@
-// The VERSIONINFO resource of a DLL, through version.dll.
+// The VERSIONINFO resource of a loaded DLL, found from an address inside it.
 #include "module_version.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -8,62 +8,42 @@
 #include <vector>
 
 namespace kavendil::eval {
-namespace {
 
-std::wstring wide(const std::string &text) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? static_cast<std::size_t>(n) : 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-std::string narrow(const wchar_t *text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-
-} // namespace
-
-std::string module_file_version(const std::string &path, std::string &why) {
-  const std::wstring file = wide(path);
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
-  std::vector<unsigned char> data(size);
-  if (size == 0 || !GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
-    why = "no version information in " + path;
+std::string module_version(const void *address, const std::string &path, std::string &why) {
+  why = "no version information in " + path;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module)) {
     return {};
   }
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+  const auto *bytes = static_cast<const unsigned char *>(loaded ? LockResource(loaded) : nullptr);
+  if (bytes == nullptr) {
+    return {};
+  }
+  // VerQueryValue may write into the block: a copy of the mapped resource.
+  std::vector<unsigned char> data(bytes, bytes + SizeofResource(module, resource));
   // The product version string of the first language the resource lists.
-  struct Translation {
-    WORD language;
-    WORD code_page;
-  };
   void *found = nullptr;
   UINT length = 0;
-  if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &found, &length) &&
-      length >= sizeof(Translation)) {
-    const auto *t = static_cast<const Translation *>(found);
-    wchar_t key[64];
-    std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", t->language,
-                  t->code_page);
-    if (VerQueryValueW(data.data(), key, &found, &length) && length > 1) {
-      return narrow(static_cast<const wchar_t *>(found));
-    }
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &found, &length) ||
+      length < 2 * sizeof(WORD)) {
+    return {};
   }
-  // Else the numbers of the fixed part.
-  if (VerQueryValueW(data.data(), L"\\", &found, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
-    const auto *info = static_cast<const VS_FIXEDFILEINFO *>(found);
-    return std::to_string(HIWORD(info->dwProductVersionMS)) + "." +
-           std::to_string(LOWORD(info->dwProductVersionMS)) + "." +
-           std::to_string(HIWORD(info->dwProductVersionLS)) + "." +
-           std::to_string(LOWORD(info->dwProductVersionLS));
+  const auto *translation = static_cast<const WORD *>(found);
+  wchar_t key[64];
+  std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0],
+                translation[1]);
+  if (!VerQueryValueW(data.data(), key, &found, &length) || length <= 1) {
+    return {};
   }
-  why = "no version information in " + path;
-  return {};
+  std::string version; // a version is ASCII
+  for (const wchar_t *c = static_cast<const wchar_t *>(found); *c != L'\0'; ++c) {
+    version.push_back(static_cast<char>(*c));
+  }
+  return version;
 }
 
 } // namespace kavendil::eval

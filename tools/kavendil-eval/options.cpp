@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include "text.h"
+
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,164 +12,69 @@
 namespace kavendil::eval {
 namespace {
 
-std::string in_quotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.append(1, '\'').append(text).append(1, '\'');
-  return out;
-}
+std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// A finite double, or why the text is not one ("not a number", "infinite").
+// A double from text, or why the text is not one; NaN and infinity are
+// read, for the caller to name the value that is not finite.
 bool parse_number(std::string_view text, double &value, std::string &why) {
   const char *end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec == std::errc::result_out_of_range && ptr == end) {
-    why = "beyond the range of a double";
-    return false;
-  }
-  if (ec != std::errc() || ptr != end || std::isnan(value)) {
-    why = "not a number";
-    return false;
-  }
-  if (std::isinf(value)) {
-    why = "infinite";
-    return false;
-  }
-  return true;
+  why = ec == std::errc::result_out_of_range && ptr == end ? "beyond the range of a double"
+        : ec != std::errc() || ptr != end                  ? "not a number"
+                                                           : "";
+  return why.empty();
 }
 
-bool parse_integer(std::string_view text, std::int64_t &value) {
-  const char *end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
+// "T = inf: not a finite number", or empty for a finite value.
+std::string not_finite(const std::string &name, double value) {
+  return std::isfinite(value) ? "" : name + " = " + number(value) + ": not a finite number";
 }
 
-bool parse_composition(const std::string &text, Options &options, std::string &error) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
-    error = "composition " + in_quotes(text) + " is not two numbers z1,z2";
-    return false;
-  }
-  const std::string_view view(text);
-  const std::string_view parts[2] = {view.substr(0, comma), view.substr(comma + 1)};
-  double *const values[2] = {&options.z1, &options.z2};
-  for (int k = 0; k < 2; ++k) {
-    std::string why;
-    if (!parse_number(parts[k], *values[k], why)) {
-      error = "composition " + in_quotes(text) + ": z" + std::to_string(k + 1) + " is " + why;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool parse_count(const std::string &text, std::int64_t &count, std::string &error) {
-  if (!parse_integer(text, count)) {
-    error = "count " + in_quotes(text) + " is not a whole number";
-    return false;
-  }
-  if (count < 0 || count > 2) {
-    error = "count " + in_quotes(text) + " is outside 0 to 2";
-    return false;
-  }
-  return true;
-}
-
-bool parse_ulps(const std::string &text, std::uint64_t &ulps, std::string &error) {
-  const char *end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, ulps);
-  if (ec != std::errc() || ptr != end) {
-    error = "ulps " + in_quotes(text) + " is not a whole number of 0 or more";
-    return false;
-  }
-  return true;
-}
-
-// One option with a value, as given on the command line: CLI11 collects every
-// occurrence so that a repeat and a missing value get messages of their own.
-struct Valued {
-  Valued(const char *names_, const char *shown_, const char *needs_, bool optional_ = false)
-      : names(names_), shown(shown_), needs(needs_), value_optional(optional_) {}
-
-  const char *names; // CLI11's "-T,--temperature"
-  const char *shown; // as messages name it
-  const char *needs; // "a value", "a path"
-  bool value_optional;
-  std::vector<std::string> values;
-  CLI::Option *option = nullptr;
-
-  [[nodiscard]] bool given() const { return option->count() > 0; }
-};
-
-// Whether text stands after "--" on the command line, an argument there
-// whatever it looks like.
-bool after_double_dash(int argc, char **argv, const std::string &text) {
-  bool ended = false;
-  for (int i = 1; i < argc; ++i) {
-    if (ended && text == argv[i]) {
-      return true;
-    }
-    ended = ended || std::string_view(argv[i]) == "--";
-  }
-  return false;
-}
-
-} // namespace
-
+// -T: one temperature above 0 K, or START:STOP:STEP with STOP included when a
+// step lands on it within rounding.
 bool parse_temperatures(const std::string &text, std::vector<double> &out, std::string &error) {
-  const std::size_t first = text.find(':');
-  std::string why;
-  if (first == std::string::npos) {
-    double value = 0.0;
-    if (!parse_number(text, value, why)) {
-      error = "temperature " + in_quotes(text) + " is " + why;
-      return false;
-    }
-    if (!(value > 0.0)) {
-      error = "temperature " + in_quotes(text) + " is not above 0 K";
-      return false;
-    }
-    out.assign(1, value);
-    return true;
+  const std::string what = "temperature " + in_quotes(text);
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0, colon = 0; colon != std::string::npos; at = colon + 1) {
+    colon = text.find(':', at);
+    parts.push_back(std::string_view(text).substr(at, colon - at));
   }
-  const std::size_t second = text.find(':', first + 1);
-  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
+  if (parts.size() != 1 && parts.size() != 3) {
     error = "temperature range " + in_quotes(text) + " is not START:STOP:STEP";
     return false;
   }
-  double start = 0.0;
-  double stop = 0.0;
-  double step = 0.0;
-  const std::string_view view(text);
-  const std::string_view parts[3] = {
-      view.substr(0, first), view.substr(first + 1, second - first - 1), view.substr(second + 1)};
-  double *const values[3] = {&start, &stop, &step};
-  const char *const names[3] = {"START", "STOP", "STEP"};
-  for (int k = 0; k < 3; ++k) {
-    if (!parse_number(parts[k], *values[k], why)) {
-      error = "temperature range " + in_quotes(text) + ": " + names[k] + " is " + why;
+  const bool range = parts.size() == 3;
+  const char *const names[3] = {range ? "START" : "T", "STOP", "STEP"};
+  double values[3] = {0.0, 0.0, 0.0};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    std::string why;
+    if (!parse_number(parts[k], values[k], why)) {
+      error = range ? "temperature range " + in_quotes(text) + ": " + names[k] + " is " + why
+                    : what + " is " + why;
+      return false;
+    }
+    if (error = not_finite(names[k], values[k]); !error.empty()) {
+      error = "-T: " + error;
       return false;
     }
   }
-  if (step == 0.0) {
-    error = "temperature range " + in_quotes(text) + " has a step of zero";
-    return false;
+  const auto [start, stop, step] = values;
+  if (!range) {
+    error = start > 0.0 ? "" : what + " is not above 0 K";
+    out.assign(1, start);
+    return error.empty();
   }
   const double steps = (stop - start) / step;
-  if (steps < 0.0) {
-    error = "temperature range " + in_quotes(text) + " is empty: the step points away from STOP";
+  error = step == 0.0   ? "has a step of zero"
+          : steps < 0.0 ? "is empty: the step points away from STOP"
+          : !(steps < static_cast<double>(max_rows))
+              ? "has more than " + std::to_string(max_rows) + " rows"
+          : !(start > 0.0) || !(stop > 0.0) ? "reaches 0 K or below"
+                                            : "";
+  if (!error.empty()) {
+    error = "temperature range " + in_quotes(text) + " " + error;
     return false;
   }
-  if (!(steps < static_cast<double>(max_rows))) {
-    error = "temperature range " + in_quotes(text) + " has more than " + std::to_string(max_rows) +
-            " rows";
-    return false;
-  }
-  if (!(start > 0.0) || !(stop > 0.0)) {
-    error = "temperature range " + in_quotes(text) + " reaches 0 K or below";
-    return false;
-  }
-  // A step that lands on STOP within rounding includes it.
   const auto last = static_cast<std::int64_t>(std::floor(steps + 1e-9));
   out.clear();
   for (std::int64_t k = 0; k <= last; ++k) {
@@ -177,165 +85,218 @@ bool parse_temperatures(const std::string &text, std::vector<double> &out, std::
   return true;
 }
 
-bool parse_options(int argc, char **argv, Options &options, std::string &error) {
-  CLI::App app;
-  app.set_help_flag();
-  app.allow_extras(); // reported below in this program's own words
-  // A path such as /tmp/x is an argument on Windows too, not an option /tmp.
-  app.allow_windows_style_options(false);
-  Valued temperature{"-T,--temperature", "-T/--temperature", "a value"};
-  Valued composition{"-z,--composition", "-z/--composition", "a value"};
-  Valued count{"--count", "--count", "a value"};
-  Valued module{"--module", "--module", "a path"};
-  Valued check{"--check", "--check", "a file", true};
-  Valued compare{"--compare", "--compare", "the path of a second module"};
-  Valued ulps{"--ulps", "--ulps", "a value"};
-  Valued *const valued[] = {&temperature, &composition, &count, &module, &check, &compare, &ulps};
-  for (Valued *v : valued) {
-    v->option = app.add_option(v->names, v->values)
-                    ->expected(0, 1)
-                    ->allow_extra_args(false)
-                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  }
-  bool help = false;
-  bool version = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.add_flag("--csv", options.csv);
-  // CLI11 would take --csv=no as a value for the flag; GNU programs refuse it.
-  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-    for (const std::string_view flag : {"--csv=", "--help=", "--version="}) {
-      if (std::string_view(argv[i]).starts_with(flag)) {
-        error = "option " + std::string(flag.substr(0, flag.size() - 1)) + " takes no value";
-        return false;
-      }
-    }
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError &e) {
-    error = e.what();
+// -z: two finite fractions from 0 to 1 each; a sum off 1 is only warned of,
+// since a host may pass such fractions and the module computes them.
+bool parse_composition(const std::string &text, Options &options, std::string &error) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
+    error = "composition " + in_quotes(text) + " is not two numbers z1,z2";
     return false;
   }
-
-  std::vector<std::string> extras = app.remaining();
-  // "--" ends the options; what follows it is an argument, and this program takes none.
-  std::erase(extras, "--");
-  if (!extras.empty()) {
-    const std::string &first = extras.front();
-    error = first.size() > 1 && first[0] == '-' && !after_double_dash(argc, argv, first)
-                ? "unknown option " + in_quotes(first) + " (try --help)"
-                : "unexpected argument " + in_quotes(first) + " (try --help)";
-    return false;
-  }
-  for (const Valued *v : valued) {
-    if (v->values.size() > 1) {
-      error = "option " + std::string(v->shown) + " is given more than once";
+  double *const z[2] = {&options.z1, &options.z2};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string_view part =
+        std::string_view(text).substr(k == 0 ? 0 : comma + 1, k == 0 ? comma : std::string::npos);
+    const std::string name = "z[" + std::to_string(k) + "]";
+    std::string why;
+    if (!parse_number(part, *z[k], why)) {
+      error = "composition " + in_quotes(text) + ": z" + std::to_string(k + 1) + " is " + why;
       return false;
     }
-    if (v->given() && v->values.front().empty() && !v->value_optional) {
-      error = "option " + std::string(v->shown) + " needs " + v->needs;
+    error = not_finite(name, *z[k]);
+    if (error.empty() && !(*z[k] >= 0.0 && *z[k] <= 1.0)) {
+      error = name + " = " + number(*z[k]) + ": a mole fraction must lie between 0 and 1";
+    }
+    if (!error.empty()) {
+      error = "-z: " + error;
       return false;
     }
   }
-
-  if (help) {
-    options.mode = Mode::help;
-    return true;
-  }
-  if (temperature.given() &&
-      !parse_temperatures(temperature.values.front(), options.temperatures, error)) {
-    return false;
-  }
-  if (composition.given() && !parse_composition(composition.values.front(), options, error)) {
-    return false;
-  }
-  if (count.given() && !parse_count(count.values.front(), options.count, error)) {
-    return false;
-  }
-  if (ulps.given() && !parse_ulps(ulps.values.front(), options.ulps, error)) {
-    return false;
-  }
-  if (module.given()) {
-    options.module = module.values.front();
-  }
-
-  // At most one mode; the table's options belong to the table.
-  const char *mode_name = nullptr;
-  int modes = 0;
-  if (check.given()) {
-    options.mode = Mode::check;
-    options.cases_file = check.values.front();
-    mode_name = "--check";
-    ++modes;
-  }
-  if (compare.given()) {
-    options.mode = Mode::compare;
-    options.other = compare.values.front();
-    mode_name = "--compare";
-    ++modes;
-  }
-  if (version) {
-    options.mode = Mode::version;
-    mode_name = "--version";
-    ++modes;
-  }
-  if (modes > 1) {
-    error = "--check, --compare and --version exclude one another";
-    return false;
-  }
-  if (ulps.given() && options.mode != Mode::compare) {
-    error = "option --ulps needs --compare";
-    return false;
-  }
-  if (mode_name != nullptr) {
-    const Valued *const table_options[] = {&temperature, &composition, &count};
-    for (const Valued *v : table_options) {
-      if (v->given()) {
-        error = "option " + std::string(v->shown) + " has no meaning with " + mode_name;
-        return false;
-      }
-    }
-    if (options.csv) {
-      error = std::string("option --csv has no meaning with ") + mode_name;
-      return false;
-    }
+  const double sum = options.z1 + options.z2;
+  if (std::fabs(sum - 1.0) > sum_tolerance) {
+    options.warning = "-z: z = (" + number(options.z1) + ", " + number(options.z2) +
+                      "): the mole fractions sum to " + number(sum, 12) + ", not 1 (within " +
+                      number(sum_tolerance) + ")";
   }
   return true;
 }
 
-const char *usage() {
-  return "usage: kavendil-eval [options]\n"
-         "       kavendil-eval --check [FILE] [--module PATH]\n"
-         "       kavendil-eval --compare OTHER [--ulps K] [--module PATH]\n"
-         "Prints the properties of a nitrogen-oxygen mixture computed by the kavendil module.\n"
-         "With no options: air (0.79 N2, 0.21 O2) at 200, 273.15, 300, 500 and 1000 K.\n"
-         "Values outside the temperatures where a correlation holds are marked, with a\n"
-         "warning on stderr.\n"
-         "\n"
-         "  -T, --temperature T|START:STOP:STEP  temperature in K (above 0), or a range (STOP\n"
-         "                                       included when a step lands on it; at most\n"
-         "                                       1000000 rows)\n"
-         "  -z, --composition z1,z2              mole fractions of N2 and O2\n"
-         "      --count N                        components summed for H and mu (0 to 2,\n"
-         "                                       default 2)\n"
-         "      --csv                            one header line, then one row per temperature\n"
-         "      --module PATH                    the module to load (default: $KAVENDIL_MODULE,\n"
-         "                                       else beside this program, else the install\n"
-         "                                       tree's library folder)\n"
-         "      --check [FILE]                   run the verification cases of FILE (default:\n"
-         "                                       the data installed with this program) through\n"
-         "                                       the module and report per export\n"
-         "      --compare OTHER                  run a grid of states through the module and the\n"
-         "                                       module OTHER and report the differences\n"
-         "      --ulps K                         with --compare, accept differences of up to K\n"
-         "                                       units in the last place (default 0)\n"
-         "      --version                        this program's version and the module's\n"
-         "  -h, --help                           this text\n"
-         "\n"
-         "Exit status: 0 success; 1 a case failed (--check), a difference beyond K\n"
-         "(--compare) or the output could not be written; 2 bad usage, bad data or a\n"
-         "module that cannot be loaded.\n";
+template <typename Integer>
+bool parse_integer(const std::string &text, Integer &value, Integer low, Integer high,
+                   const std::string &what, std::string &error) {
+  const char *end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  error = ec != std::errc() || ptr != end ? what + " " + in_quotes(text) + " is not a whole number"
+          : value < low || value > high   ? what + " " + in_quotes(text) + " is outside " +
+                                              std::to_string(low) + " to " + std::to_string(high)
+                                        : "";
+  return error.empty();
+}
+
+// What an option takes, for "option --module needs a path".
+std::string needs(const std::string &name) {
+  return name == "--module" || name == "--compare" ? "a path" : "a value";
+}
+
+// CLI11's messages in this program's words, which the tests, the man page
+// and scripts that read stderr rely on.
+std::string in_own_words(const CLI::App &app, const CLI::Error &e) {
+  const std::string what = e.what();
+  const std::string first = what.substr(0, what.find_first_of(": "));
+  const std::string last = what.substr(what.rfind(' ') + 1);
+  const auto shown = [&app](const std::string &name) {
+    const CLI::Option *option = app.get_option_no_throw(name);
+    std::string names = option != nullptr ? option->get_name(false, true) : name;
+    std::replace(names.begin(), names.end(), ',', '/');
+    return names;
+  };
+  const auto is_mode = [](const std::string &name) {
+    return name == "--check" || name == "--compare" || name == "--version";
+  };
+  if (e.get_name() == "ExcludesError") {
+    if (is_mode(first) && is_mode(last)) {
+      return "--check, --compare and --version exclude one another";
+    }
+    return "option " + shown(is_mode(first) ? last : first) + " has no meaning with " +
+           (is_mode(first) ? first : last);
+  }
+  if (e.get_name() == "RequiresError") {
+    return "option " + first + " needs " + last;
+  }
+  if (what.find("At Most") != std::string::npos) {
+    return "option " + shown(first) + " is given more than once";
+  }
+  if (what.find("flag override") != std::string::npos) {
+    return "option " + (first.starts_with("-") ? first : "--" + first) + " takes no value";
+  }
+  if (e.get_name() == "ArgumentMismatch" || e.get_name() == "ValidationError") {
+    return "option " + shown(first) + " needs " + needs(first);
+  }
+  return what;
+}
+
+// The usage lines first, then the description, options and footer.
+class Help : public CLI::Formatter {
+public:
+  std::string make_help(const CLI::App *app, std::string, CLI::AppFormatMode mode) const override {
+    return "usage: kavendil-eval [options]\n"
+           "       kavendil-eval --check [FILE] [--module PATH]\n"
+           "       kavendil-eval --compare OTHER [--ulps K] [--module PATH]\n" +
+           app->get_description() + make_groups(app, mode) + "\n" + make_footer(app);
+  }
+  // The value's name only: which options exclude or need others the text says.
+  std::string make_option_opts(const CLI::Option *option) const override {
+    return option->get_option_text().empty() ? "" : " " + option->get_option_text();
+  }
+};
+
+} // namespace
+
+bool parse_options(int argc, char **argv, Options &options, std::string &error) {
+  CLI::App app("Prints the properties of a nitrogen-oxygen mixture computed by the kavendil\n"
+               "module. With no options: air (0.79 N2, 0.21 O2) at 200, 273.15, 300, 500 and\n"
+               "1000 K. Values outside the temperatures where a correlation holds are marked,\n"
+               "with a warning on stderr.\n");
+  app.formatter(std::make_shared<Help>());
+  app.get_formatter()->column_width(38);
+  app.footer("Exit status: 0 success; 1 a case failed (--check), a difference beyond K\n"
+             "(--compare) or the output could not be written; 2 bad usage, bad data or a\n"
+             "module that cannot be loaded.");
+  // Values are read below in this program's words; an empty one is refused here.
+  const CLI::Validator given([](std::string &v) { return v.empty() ? "empty" : ""; }, "");
+  app.allow_extras(); // reported below, telling an unknown option from an argument
+  // A path such as /tmp/x is an argument on Windows too, not an option /tmp.
+  app.allow_windows_style_options(false);
+  std::string T, z, count, basis, ulps;
+  const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
+    return app.add_option(names, into, help)->option_text(text)->check(given);
+  };
+  CLI::Option *const table[] = {
+      value("-T,--temperature", T, "T|START:STOP:STEP",
+            "temperature in K (above 0), or a range\n(STOP included when a step lands on it;\n"
+            "at most 1000000 rows)"),
+      value("-z,--composition", z, "z1,z2",
+            "mole fractions of N2 and O2, each 0 to 1,\nthat sum to 1 (else a warning)"),
+      value("--count", count, "N", "components summed for H and mu (0 to 2,\ndefault 2)"),
+      value("--basis", basis, "molar|mass",
+            "per mole (default), or per kilogram:\nkJ/kg and kJ/(kg K), from the module's\n"
+            "molar mass"),
+      app.add_flag("--csv", options.csv, "one header line, then one row per\ntemperature")
+          ->disable_flag_override(),
+  };
+  value("--module", options.module, "PATH",
+        "the module to load (default:\n$KAVENDIL_MODULE, else beside this\nprogram, else the "
+        "install tree's library\nfolder)");
+  CLI::Option *const check =
+      app.add_option("--check", options.cases_file,
+                     "run the verification cases of FILE\n(default: the data installed with this\n"
+                     "program) through the module and report\nper export")
+          ->option_text("[FILE]")
+          ->expected(0, 1);
+  CLI::Option *const compare = value("--compare", options.other, "OTHER",
+                                     "run a grid of states through the module\nand the module "
+                                     "OTHER and report the\ndifferences");
+  CLI::Option *const ulps_option = value("--ulps", ulps, "K",
+                                         "with --compare, accept differences of up\nto K units in "
+                                         "the last place (default 0)")
+                                       ->needs(compare);
+  bool version_asked = false;
+  CLI::Option *const version =
+      app.add_flag("--version", version_asked, "this program's version and the module's")
+          ->disable_flag_override();
+  app.set_help_flag("-h,--help", "this text")->disable_flag_override();
+  // One mode at most; the table's options belong to the table.
+  check->excludes(compare)->excludes(version);
+  compare->excludes(version);
+  for (CLI::Option *mode : {check, compare, version}) {
+    for (CLI::Option *option : table) {
+      mode->excludes(option);
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp &) {
+    options.mode = Mode::help;
+    options.help = app.help();
+    return true;
+  } catch (const CLI::ParseError &e) {
+    error = in_own_words(app, e);
+    return false;
+  }
+  // "--" ends the options; what follows it is an argument, and this program takes none.
+  std::vector<std::string> extras = app.remaining();
+  const bool ended = !extras.empty() && extras.front() == "--";
+  if (ended) {
+    extras.erase(extras.begin());
+  }
+  if (!extras.empty()) {
+    const std::string &first = extras.front();
+    error = (!ended && first.size() > 1 && first[0] == '-' ? "unknown option "
+                                                           : "unexpected argument ") +
+            in_quotes(first) + " (try --help)";
+    return false;
+  }
+
+  options.mode = check->count() > 0     ? Mode::check
+                 : compare->count() > 0 ? Mode::compare
+                 : version_asked        ? Mode::version
+                                        : Mode::table;
+  if (!T.empty() && !parse_temperatures(T, options.temperatures, error)) {
+    return false;
+  }
+  if (!z.empty() && !parse_composition(z, options, error)) {
+    return false;
+  }
+  if (!count.empty() && !parse_integer<std::int64_t>(count, options.count, 0, 2, "count", error)) {
+    return false;
+  }
+  if (!basis.empty() && basis != "molar" && basis != "mass") {
+    error = "basis " + in_quotes(basis) + " is not molar or mass";
+    return false;
+  }
+  options.mass = basis == "mass";
+  return ulps_option->count() == 0 ||
+         parse_integer<std::uint64_t>(ulps, options.ulps, 0, UINT64_MAX, "ulps", error);
 }
 
 } // namespace kavendil::eval
