@@ -17,7 +17,8 @@ std::string module_version(const void *address, const std::string &path, std::st
                           static_cast<LPCWSTR>(address), &module)) {
     return {};
   }
-  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  HRSRC resource =
+      FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16)); // RT_VERSION
   HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
   const auto *bytes = static_cast<const unsigned char *>(loaded ? LockResource(loaded) : nullptr);
   if (bytes == nullptr) {

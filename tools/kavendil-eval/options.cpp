@@ -33,56 +33,42 @@ std::string not_finite(const std::string &name, double value) {
 // -T: one temperature above 0 K, or START:STOP:STEP with STOP included when a
 // step lands on it within rounding.
 bool parse_temperatures(const std::string &text, std::vector<double> &out, std::string &error) {
-  const std::string what = "temperature " + in_quotes(text);
   std::vector<std::string_view> parts;
   for (std::size_t at = 0, colon = 0; colon != std::string::npos; at = colon + 1) {
     colon = text.find(':', at);
     parts.push_back(std::string_view(text).substr(at, colon - at));
   }
-  if (parts.size() != 1 && parts.size() != 3) {
-    error = "temperature range " + in_quotes(text) + " is not START:STOP:STEP";
-    return false;
-  }
-  const bool range = parts.size() == 3;
+  const bool range = parts.size() != 1;
+  const std::string what = (range ? "temperature range " : "temperature ") + in_quotes(text);
   const char *const names[3] = {range ? "START" : "T", "STOP", "STEP"};
-  double values[3] = {0.0, 0.0, 0.0};
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    std::string why;
-    if (!parse_number(parts[k], values[k], why)) {
-      error = range ? "temperature range " + in_quotes(text) + ": " + names[k] + " is " + why
-                    : what + " is " + why;
-      return false;
-    }
-    if (error = not_finite(names[k], values[k]); !error.empty()) {
-      error = "-T: " + error;
-      return false;
-    }
-  }
-  const auto [start, stop, step] = values;
-  if (!range) {
-    error = start > 0.0 ? "" : what + " is not above 0 K";
-    out.assign(1, start);
-    return error.empty();
-  }
-  const double steps = (stop - start) / step;
-  error = step == 0.0   ? "has a step of zero"
-          : steps < 0.0 ? "is empty: the step points away from STOP"
-          : !(steps < static_cast<double>(max_rows))
-              ? "has more than " + std::to_string(max_rows) + " rows"
-          : !(start > 0.0) || !(stop > 0.0) ? "reaches 0 K or below"
-                                            : "";
-  if (!error.empty()) {
-    error = "temperature range " + in_quotes(text) + " " + error;
+  double v[3] = {0.0, 0.0, 0.0};
+  if (range && parts.size() != 3) {
+    error = what + " is not START:STOP:STEP";
     return false;
   }
-  const auto last = static_cast<std::int64_t>(std::floor(steps + 1e-9));
-  out.clear();
-  for (std::int64_t k = 0; k <= last; ++k) {
-    out.push_back(k == last && std::fabs(steps - static_cast<double>(last)) <= 1e-9
-                      ? stop
-                      : start + static_cast<double>(k) * step);
+  for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) {
+    if (!parse_number(parts[k], v[k], error)) {
+      error = what + (range ? std::string(": ") + names[k] : "") + " is " + error;
+    } else if (error = not_finite(names[k], v[k]); !error.empty()) {
+      error = "-T: " + error;
+    }
   }
-  return true;
+  const double steps = (v[1] - v[0]) / v[2];
+  error = !error.empty() ? error
+          : !range       ? (v[0] > 0.0 ? "" : what + " is not above 0 K")
+          : v[2] == 0.0  ? what + " has a step of zero"
+          : steps < 0.0  ? what + " is empty: the step points away from STOP"
+          : !(steps < static_cast<double>(max_rows))
+              ? what + " has more than " + std::to_string(max_rows) + " rows"
+          : !(v[0] > 0.0) || !(v[1] > 0.0) ? what + " reaches 0 K or below"
+                                           : "";
+  const auto last = range ? static_cast<std::int64_t>(std::floor(steps + 1e-9)) : 0;
+  out.clear();
+  for (std::int64_t k = 0; error.empty() && k <= last; ++k) {
+    const bool on_stop = range && k == last && std::fabs(steps - static_cast<double>(last)) <= 1e-9;
+    out.push_back(on_stop ? v[1] : v[0] + static_cast<double>(k) * v[2]);
+  }
+  return error.empty();
 }
 
 // -z: two finite fractions from 0 to 1 each; a sum off 1 is only warned of,
@@ -133,11 +119,6 @@ bool parse_integer(const std::string &text, Integer &value, Integer low, Integer
   return error.empty();
 }
 
-// What an option takes, for "option --module needs a path".
-std::string needs(const std::string &name) {
-  return name == "--module" || name == "--compare" ? "a path" : "a value";
-}
-
 // CLI11's messages in this program's words, which the tests, the man page
 // and scripts that read stderr rely on.
 std::string in_own_words(const CLI::App &app, const CLI::Error &e) {
@@ -170,7 +151,8 @@ std::string in_own_words(const CLI::App &app, const CLI::Error &e) {
     return "option " + (first.starts_with("-") ? first : "--" + first) + " takes no value";
   }
   if (e.get_name() == "ArgumentMismatch" || e.get_name() == "ValidationError") {
-    return "option " + shown(first) + " needs " + needs(first);
+    return "option " + shown(first) + " needs " +
+           (first == "--module" || first == "--compare" ? "a path" : "a value");
   }
   return what;
 }
