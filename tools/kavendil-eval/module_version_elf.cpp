@@ -35,7 +35,7 @@ std::string_view package_note(const char *notes, std::uint64_t size, std::uint64
   return {};
 }
 
-int visit(dl_phdr_info *info, std::size_t, void *data) {
+int visit(dl_phdr_info *info, std::size_t /*size*/, void *data) {
   auto &search = *static_cast<Search *>(data);
   bool holds = false;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -46,6 +46,7 @@ int visit(dl_phdr_info *info, std::size_t, void *data) {
   for (int i = 0; holds && search.note.empty() && i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr) &p = info->dlpi_phdr[i];
     if (p.p_type == PT_NOTE) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader gives addresses as numbers
       search.note = package_note(reinterpret_cast<const char *>(info->dlpi_addr + p.p_vaddr),
                                  p.p_memsz, p.p_align == 8 ? 8 : 4);
     }
@@ -59,7 +60,7 @@ std::string module_version(const void *address, const std::string &path, std::st
   Search search{reinterpret_cast<std::uintptr_t>(address), {}};
   dl_iterate_phdr(visit, &search);
   // The build writes the note without spaces: {...,"version":"1.1.0",...}.
-  constexpr std::string_view key = "\"version\":\"";
+  constexpr std::string_view key = R"("version":")";
   const std::size_t at = search.note.find(key);
   const std::size_t end =
       at == std::string_view::npos ? at : search.note.find('"', at + key.size());

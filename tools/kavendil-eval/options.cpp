@@ -46,11 +46,13 @@ bool parse_temperatures(const std::string &text, std::vector<double> &out, std::
     error = what + " is not START:STOP:STEP";
     return false;
   }
-  for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) {
-    if (!parse_number(parts[k], v[k], error)) {
-      error = what + (range ? std::string(": ") + names[k] : "") + " is " + error;
+  for (std::size_t k = 0; k < 3 && k < parts.size() && error.empty(); ++k) {
+    std::string why;
+    if (!parse_number(parts[k], v[k], why)) {
+      error = what;
+      error.append(range ? ": " : "").append(range ? names[k] : "").append(" is ").append(why);
     } else if (error = not_finite(names[k], v[k]); !error.empty()) {
-      error = "-T: " + error;
+      error.insert(0, "-T: ");
     }
   }
   const double steps = (v[1] - v[0]) / v[2];
@@ -94,7 +96,7 @@ bool parse_composition(const std::string &text, Options &options, std::string &e
       error = name + " = " + number(*z[k]) + ": a mole fraction must lie between 0 and 1";
     }
     if (!error.empty()) {
-      error = "-z: " + error;
+      error.insert(0, "-z: ");
       return false;
     }
   }
@@ -122,7 +124,7 @@ bool parse_integer(const std::string &text, Integer &value, Integer low, Integer
 // CLI11's messages in this program's words, which the tests, the man page
 // and scripts that read stderr rely on.
 std::string in_own_words(const CLI::App &app, const CLI::Error &e) {
-  const std::string what = e.what();
+  std::string what = e.what();
   const std::string first = what.substr(0, what.find_first_of(": "));
   const std::string last = what.substr(what.rfind(' ') + 1);
   const auto shown = [&app](const std::string &name) {
@@ -160,7 +162,8 @@ std::string in_own_words(const CLI::App &app, const CLI::Error &e) {
 // The usage lines first, then the description, options and footer.
 class Help : public CLI::Formatter {
 public:
-  std::string make_help(const CLI::App *app, std::string, CLI::AppFormatMode mode) const override {
+  std::string make_help(const CLI::App *app, std::string /*name*/,
+                        CLI::AppFormatMode mode) const override {
     return "usage: kavendil-eval [options]\n"
            "       kavendil-eval --check [FILE] [--module PATH]\n"
            "       kavendil-eval --compare OTHER [--ulps K] [--module PATH]\n" +
@@ -189,7 +192,11 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   app.allow_extras(); // reported below, telling an unknown option from an argument
   // A path such as /tmp/x is an argument on Windows too, not an option /tmp.
   app.allow_windows_style_options(false);
-  std::string T, z, count, basis, ulps;
+  std::string T;
+  std::string z;
+  std::string count;
+  std::string basis;
+  std::string ulps;
   const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
     return app.add_option(names, into, help)->option_text(text)->check(given);
   };

@@ -114,6 +114,7 @@ void print_properties(const host::Exports &exports, const Options &options,
                       const std::string &module_path) {
   const std::vector<double> &temperatures = options.temperatures;
   std::vector<Row> rows;
+  rows.reserve(temperatures.size());
   for (const double T : temperatures) {
     rows.push_back(evaluate(exports, T, options));
   }
@@ -150,7 +151,7 @@ void print_properties(const host::Exports &exports, const Options &options,
               static_cast<long long>(options.count), options.mass ? "; per kilogram" : "", "T [K]");
   for (const Column &column : columns) {
     const std::string head = std::string(column.symbol) + " [" + unit(column, options.mass) + "]";
-    std::printf(&column == &columns[0] ? " %16s " : " %18s ", head.c_str());
+    std::printf(&column == columns.data() ? " %16s " : " %18s ", head.c_str());
   }
   std::array<bool, columns.size()> marked{};
   for (std::size_t i = 0; i < rows.size(); ++i) {
