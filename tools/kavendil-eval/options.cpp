@@ -187,7 +187,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   app.footer("Exit status: 0 success; 1 a case failed (--check), a difference beyond K\n"
              "(--compare) or the output could not be written; 2 bad usage, bad data or a\n"
              "module that cannot be loaded.");
-  // Values are read below in this program's words; an empty one is refused here.
+  // Values are read below in this program's words; an empty one is refused
+  // here, and a value given twice is (CLI11's Throw policy).
   const CLI::Validator given([](std::string &v) { return v.empty() ? "empty" : ""; }, "");
   app.allow_extras(); // reported below, telling an unknown option from an argument
   // A path such as /tmp/x is an argument on Windows too, not an option /tmp.
@@ -198,7 +199,10 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   std::string basis;
   std::string ulps;
   const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
-    return app.add_option(names, into, help)->option_text(text)->check(given);
+    return app.add_option(names, into, help)
+        ->option_text(text)
+        ->check(given)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   };
   CLI::Option *const table[] = {
       value("-T,--temperature", T, "T|START:STOP:STEP",
@@ -221,7 +225,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
                      "run the verification cases of FILE\n(default: the data installed with this\n"
                      "program) through the module and report\nper export")
           ->option_text("[FILE]")
-          ->expected(0, 1);
+          ->expected(0, 1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   CLI::Option *const compare = value("--compare", options.other, "OTHER",
                                      "run a grid of states through the module\nand the module "
                                      "OTHER and report the\ndifferences");
