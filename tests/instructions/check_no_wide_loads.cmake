@@ -1,0 +1,156 @@
+# cmake -DOBJDUMP=objdump -DIMAGE=kavendil.so -DEXPORTS=interface/exports.txt
+#       -P check_no_wide_loads.cmake
+# cmake -DOBJDUMP=objdump -DIMAGE=probe.so -DFUNCTIONS=name,name -DEXPECT_WIDE=ON
+#       -P check_no_wide_loads.cmake
+#
+# Disassembles the functions of IMAGE (the exports EXPORTS lists, or the
+# FUNCTIONS named) and fails if any of
+# them reads memory other than its own stack or its constants with a load
+# wider than one 8-byte cell, which a host's separate 8-byte stores of the
+# same cells cannot forward to:
+#   x86-64   a packed or 16/32-byte SSE/AVX instruction with a memory source
+#            (movupd, movdqu, unpcklpd, mulpd, vinsertf128 ...); constants
+#            (rip-relative) and the stack (rsp, rbp) are not inputs
+#   aarch64  a load of a register pair (ldp, ldnp: two cells in one access),
+#            of a q register (ldr q, ldur q) or of a structure of elements
+#            (ld1 ... ld4 with whole registers, SVE ld1d ...); the stack (sp)
+#            is not an input
+# Loads of one element into a vector lane (movhpd, pinsrq, ld1 {v.d}[1]) and
+# broadcasts of one element (movddup, vbroadcastsd, ld1r) read 8 bytes and
+# pass. With EXPECT_WIDE it fails unless every function holds such a load: a
+# probe built to read its inputs in one load shows that the check recognises
+# them on this target. Either way each function must hold a recognised load
+# of its own, so that a missing function or an unreadable disassembly cannot
+# pass.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${IMAGE}")
+  message(FATAL_ERROR "no image at '${IMAGE}'")
+endif()
+if(NOT OBJDUMP)
+  message(FATAL_ERROR "no objdump given (-DOBJDUMP=...)")
+endif()
+string(REPLACE "," ";" FUNCTIONS "${FUNCTIONS}")
+if(EXPORTS)
+  file(STRINGS "${EXPORTS}" exports REGEX "^[A-Za-z_]")
+  list(APPEND FUNCTIONS ${exports})
+endif()
+if(NOT FUNCTIONS)
+  message(FATAL_ERROR "no functions given (-DEXPORTS=... or -DFUNCTIONS=...)")
+endif()
+
+execute_process(
+  COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${IMAGE}"
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE disassembly
+  ERROR_VARIABLE error)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -d failed: ${error}")
+endif()
+
+# x86-64 (AT&T operand order, the destination last).
+set(x86_packed
+    "v?(mov[au]p[sd]|movdq[au][0-9]*|lddqu|movntdqa|unpck[lh]p[sd]|shufp[sd]|(add|sub|mul|div|min|max|and|andn|or|xor|sqrt|hadd|hsub|addsub|blend|blendv|round|dp|perm|cmp[a-z]*)p[sd]|p(add|sub|mul|and|andn|or|xor|cmp|max|min|shuf|unpck|alignr|blend|madd|sad|sign|abs|perm)[a-z0-9]*|(insert|broadcast|extract)[fi]128|gather[a-z0-9]*|perm[a-z0-9]*)")
+set(x86_scalar "v?(movsd|movq|[a-z]+sd)")
+# A memory operand followed by another operand is a source; its base register.
+set(x86_source "(^|[ ,])[-0-9a-fx]*\\((%[a-z0-9]+)?[^)]*\\),")
+set(x86_not_input "^%(rip|rsp|rbp|esp)$")
+# aarch64.
+set(arm_wide "(ldn?p|ldpsw|ld[1-4][bhwdq]?|ldn?t?[1-4][bhwd])")
+set(arm_q "(ldu?r)[ \t]+q[0-9]+")
+set(arm_scalar "(ldu?r)[ \t]+d[0-9]+")
+
+# A stripped Windows DLL has no symbols: its code, the exports and the
+# routines they jump to, is checked as one, once the export table is seen to
+# name every function.
+set(blocks ${FUNCTIONS})
+list(JOIN FUNCTIONS "|" any_function)
+if(disassembly MATCHES "file format pei-" AND NOT disassembly MATCHES "\n[0-9a-f]+ <(${any_function})>:")
+  execute_process(
+    COMMAND "${OBJDUMP}" -p "${IMAGE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE headers
+    ERROR_VARIABLE error)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p failed: ${error}")
+  endif()
+  foreach(function IN LISTS FUNCTIONS)
+    if(NOT headers MATCHES "\n[ \t]*\\[ *[0-9]+\\] ${function}\n")
+      message(FATAL_ERROR "${IMAGE}: ${function} is not in its export table")
+    endif()
+  endforeach()
+  set(blocks .text)
+endif()
+
+string(REPLACE ";" "," disassembly "${disassembly}")
+string(REPLACE "\n" ";" lines "${disassembly}")
+
+set(current "")
+set(seen "")
+foreach(function IN LISTS blocks)
+  set(wide_${function} "")
+  set(loads_${function} 0)
+endforeach()
+foreach(line IN LISTS lines)
+  # A function's label: "0000000000001030 <XT48IF_PUAVMOLW@@Base>:".
+  if(line MATCHES "^[0-9a-f]+ <([A-Za-z0-9_.]+)(@[^>]*)?>:")
+    set(current "")
+    if(CMAKE_MATCH_1 IN_LIST blocks)
+      set(current ${CMAKE_MATCH_1})
+      list(APPEND seen ${current})
+    endif()
+    continue()
+  endif()
+  if(NOT current OR NOT line MATCHES "^ *[0-9a-f]+:[ \t]+([a-z0-9.]+)[ \t]*(.*)$")
+    continue()
+  endif()
+  set(mnemonic "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "[ \t]*(#|//).*$" "" operands "${CMAKE_MATCH_2}")
+  set(load "")
+  if(operands MATCHES "${x86_source}")
+    # x86-64: a memory source that is not a constant or the stack.
+    if(NOT CMAKE_MATCH_2 MATCHES "${x86_not_input}")
+      if(mnemonic MATCHES "^${x86_packed}$" AND NOT mnemonic MATCHES "^v?mov[hl]p[sd]$")
+        set(load wide)
+      elseif(mnemonic MATCHES "^${x86_scalar}$")
+        set(load cell)
+      endif()
+    endif()
+  elseif(operands MATCHES "\\[([a-z0-9]+)" AND NOT CMAKE_MATCH_1 STREQUAL "sp")
+    # aarch64: a load whose base is not the stack pointer.
+    set(instruction "${mnemonic} ${operands}")
+    if(instruction MATCHES "^${arm_q}" OR (mnemonic MATCHES "^${arm_wide}$" AND NOT operands MATCHES "}\\["))
+      set(load wide)
+    elseif(instruction MATCHES "^${arm_scalar}" OR mnemonic STREQUAL "ld1r")
+      set(load cell)
+    endif()
+  endif()
+  if(load STREQUAL "wide")
+    string(STRIP "${line}" line)
+    list(APPEND wide_${current} "${line}")
+    math(EXPR loads_${current} "${loads_${current}} + 1")
+  elseif(load STREQUAL "cell")
+    math(EXPR loads_${current} "${loads_${current}} + 1")
+  endif()
+endforeach()
+
+set(failures "")
+foreach(function IN LISTS blocks)
+  list(LENGTH wide_${function} wide_count)
+  if(NOT function IN_LIST seen)
+    list(APPEND failures "${function}: not found in the disassembly")
+  elseif(loads_${function} EQUAL 0)
+    list(APPEND failures "${function}: no load from memory recognised; is ${OBJDUMP} the target's objdump?")
+  elseif(EXPECT_WIDE AND wide_count EQUAL 0)
+    list(APPEND failures "${function}: built to read its inputs in one wide load, but none was recognised")
+  elseif(NOT EXPECT_WIDE AND wide_count GREATER 0)
+    list(JOIN wide_${function} "\n    " listing)
+    list(APPEND failures "${function}: ${wide_count} wide load(s) of its inputs:\n    ${listing}")
+  else()
+    message(STATUS "${function}: ${loads_${function}} load(s) of one cell or more, ${wide_count} of two or more")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " listing)
+  message(FATAL_ERROR "${IMAGE}:\n  ${listing}")
+endif()
