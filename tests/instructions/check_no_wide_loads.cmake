@@ -3,11 +3,9 @@
 # cmake -DOBJDUMP=objdump -DIMAGE=probe.so -DFUNCTIONS=name,name -DEXPECT_WIDE=ON
 #       -P check_no_wide_loads.cmake
 #
-# Disassembles the functions of IMAGE (the exports EXPORTS lists, or the
-# FUNCTIONS named) and fails if any of
-# them reads memory other than its own stack or its constants with a load
-# wider than one 8-byte cell, which a host's separate 8-byte stores of the
-# same cells cannot forward to:
+# Disassembles IMAGE and fails if its code reads memory other than its own
+# stack or its constants with a load wider than one 8-byte cell, which a
+# host's separate 8-byte stores of the same cells cannot forward to:
 #   x86-64   a packed or 16/32-byte SSE/AVX instruction with a memory source
 #            (movupd, movdqu, unpcklpd, mulpd, vinsertf128 ...); constants
 #            (rip-relative) and the stack (rsp, rbp) are not inputs
@@ -17,11 +15,17 @@
 #            is not an input
 # Loads of one element into a vector lane (movhpd, pinsrq, ld1 {v.d}[1]) and
 # broadcasts of one element (movddup, vbroadcastsd, ld1r) read 8 bytes and
-# pass. With EXPECT_WIDE it fails unless every function holds such a load: a
-# probe built to read its inputs in one load shows that the check recognises
-# them on this target. Either way each function must hold a recognised load
-# of its own, so that a missing function or an unreadable disassembly cannot
 # pass.
+#
+# With EXPORTS, all of the module's code is checked, the exports and every
+# routine they call or jump to (a build without link-time optimisation keeps
+# those apart, and a stripped image names none of them), and each export
+# must be in the image: a label of its own, or for a stripped Windows DLL an
+# entry of its export table. With FUNCTIONS, only those functions are
+# checked, and with EXPECT_WIDE each must hold a wide load instead: a probe
+# built to read its inputs in one load shows that the check recognises them
+# on this target. Either way the code checked must hold recognised loads, so
+# that an unreadable disassembly cannot pass.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${IMAGE}")
@@ -33,9 +37,7 @@ endif()
 string(REPLACE "," ";" FUNCTIONS "${FUNCTIONS}")
 if(EXPORTS)
   file(STRINGS "${EXPORTS}" exports REGEX "^[A-Za-z_]")
-  list(APPEND FUNCTIONS ${exports})
-endif()
-if(NOT FUNCTIONS)
+elseif(NOT FUNCTIONS)
   message(FATAL_ERROR "no functions given (-DEXPORTS=... or -DFUNCTIONS=...)")
 endif()
 
@@ -60,44 +62,38 @@ set(arm_wide "(ldn?p|ldpsw|ld[1-4][bhwdq]?|ldn?t?[1-4][bhwd])")
 set(arm_q "(ldu?r)[ \t]+q[0-9]+")
 set(arm_scalar "(ldu?r)[ \t]+d[0-9]+")
 
-# A stripped Windows DLL has no symbols: its code, the exports and the
-# routines they jump to, is checked as one, once the export table is seen to
-# name every function.
-set(blocks ${FUNCTIONS})
-list(JOIN FUNCTIONS "|" any_function)
-if(disassembly MATCHES "file format pei-" AND NOT disassembly MATCHES "\n[0-9a-f]+ <(${any_function})>:")
-  execute_process(
-    COMMAND "${OBJDUMP}" -p "${IMAGE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE headers
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -p failed: ${error}")
-  endif()
-  foreach(function IN LISTS FUNCTIONS)
-    if(NOT headers MATCHES "\n[ \t]*\\[ *[0-9]+\\] ${function}\n")
-      message(FATAL_ERROR "${IMAGE}: ${function} is not in its export table")
-    endif()
-  endforeach()
-  set(blocks .text)
-endif()
-
 string(REPLACE ";" "," disassembly "${disassembly}")
 string(REPLACE "\n" ";" lines "${disassembly}")
 
-set(current "")
-set(seen "")
-foreach(function IN LISTS blocks)
-  set(wide_${function} "")
-  set(loads_${function} 0)
+# Blocks of code to report on: each function named, or the whole image.
+if(EXPORTS)
+  set(blocks image)
+else()
+  set(blocks ${FUNCTIONS})
+endif()
+foreach(block IN LISTS blocks)
+  set(wide_${block} "")
+  set(loads_${block} 0)
 endforeach()
+set(current "")
+set(label "")
+set(labels "")
 foreach(line IN LISTS lines)
   # A function's label: "0000000000001030 <XT48IF_PUAVMOLW@@Base>:".
-  if(line MATCHES "^[0-9a-f]+ <([A-Za-z0-9_.]+)(@[^>]*)?>:")
-    set(current "")
-    if(CMAKE_MATCH_1 IN_LIST blocks)
-      set(current ${CMAKE_MATCH_1})
-      list(APPEND seen ${current})
+  # In a stripped image objdump names code that has no symbol of its own
+  # after the nearest one: "<XT48IF_PUAVMOLW@@Base-0x360>".
+  if(line MATCHES "^[0-9a-f]+ <(([A-Za-z0-9_.$]+)(@[^>+-]*)?([+-]0x[0-9a-f]+)?)>:")
+    set(label "${CMAKE_MATCH_1}")
+    if(NOT CMAKE_MATCH_4)
+      list(APPEND labels ${CMAKE_MATCH_2})
+    endif()
+    set(label_name ${CMAKE_MATCH_2})
+    if(EXPORTS)
+      set(current image)
+    elseif(label_name IN_LIST blocks AND NOT CMAKE_MATCH_4)
+      set(current ${label_name})
+    else()
+      set(current "")
     endif()
     continue()
   endif()
@@ -127,27 +123,55 @@ foreach(line IN LISTS lines)
   endif()
   if(load STREQUAL "wide")
     string(STRIP "${line}" line)
-    list(APPEND wide_${current} "${line}")
-    math(EXPR loads_${current} "${loads_${current}} + 1")
-  elseif(load STREQUAL "cell")
+    list(APPEND wide_${current} "${label}: ${line}")
+  endif()
+  if(load)
     math(EXPR loads_${current} "${loads_${current}} + 1")
   endif()
 endforeach()
 
 set(failures "")
-foreach(function IN LISTS blocks)
-  list(LENGTH wide_${function} wide_count)
-  if(NOT function IN_LIST seen)
-    list(APPEND failures "${function}: not found in the disassembly")
-  elseif(loads_${function} EQUAL 0)
-    list(APPEND failures "${function}: no load from memory recognised; is ${OBJDUMP} the target's objdump?")
+# Every export is in the image.
+if(EXPORTS)
+  set(missing "")
+  foreach(name IN LISTS exports)
+    if(NOT name IN_LIST labels)
+      list(APPEND missing ${name})
+    endif()
+  endforeach()
+  if(missing AND disassembly MATCHES "file format pei-")
+    # A stripped DLL: the export table names them.
+    execute_process(
+      COMMAND "${OBJDUMP}" -p "${IMAGE}"
+      RESULT_VARIABLE rc
+      OUTPUT_VARIABLE headers
+      ERROR_VARIABLE error)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${OBJDUMP} -p failed: ${error}")
+    endif()
+    foreach(name IN LISTS exports)
+      if(headers MATCHES "\n[ \t]*\\[ *[0-9]+\\] ${name}\n")
+        list(REMOVE_ITEM missing ${name})
+      endif()
+    endforeach()
+  endif()
+  foreach(name IN LISTS missing)
+    list(APPEND failures "${name}: not in the image")
+  endforeach()
+endif()
+foreach(block IN LISTS blocks)
+  list(LENGTH wide_${block} wide_count)
+  if(NOT EXPORTS AND NOT block IN_LIST labels)
+    list(APPEND failures "${block}: not found in the disassembly")
+  elseif(loads_${block} EQUAL 0)
+    list(APPEND failures "${block}: no load from memory recognised; is ${OBJDUMP} the target's objdump?")
   elseif(EXPECT_WIDE AND wide_count EQUAL 0)
-    list(APPEND failures "${function}: built to read its inputs in one wide load, but none was recognised")
+    list(APPEND failures "${block}: built to read its inputs in one wide load, but none was recognised")
   elseif(NOT EXPECT_WIDE AND wide_count GREATER 0)
-    list(JOIN wide_${function} "\n    " listing)
-    list(APPEND failures "${function}: ${wide_count} wide load(s) of its inputs:\n    ${listing}")
+    list(JOIN wide_${block} "\n    " listing)
+    list(APPEND failures "${block}: ${wide_count} wide load(s) of its inputs:\n    ${listing}")
   else()
-    message(STATUS "${function}: ${loads_${function}} load(s) of one cell or more, ${wide_count} of two or more")
+    message(STATUS "${block}: ${loads_${block}} load(s) of one cell or more, ${wide_count} of two or more")
   endif()
 endforeach()
 if(failures)
