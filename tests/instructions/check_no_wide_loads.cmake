@@ -41,14 +41,9 @@ elseif(NOT FUNCTIONS)
   message(FATAL_ERROR "no functions given (-DEXPORTS=... or -DFUNCTIONS=...)")
 endif()
 
-execute_process(
-  COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${IMAGE}"
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE disassembly
-  ERROR_VARIABLE error)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d failed: ${error}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+run("${OBJDUMP} -d" "${OBJDUMP}" -d --no-show-raw-insn "${IMAGE}")
+set(disassembly "${output}")
 
 # x86-64 (AT&T operand order, the destination last).
 set(x86_packed
@@ -141,14 +136,8 @@ if(EXPORTS)
   endforeach()
   if(missing AND disassembly MATCHES "file format pei-")
     # A stripped DLL: the export table names them.
-    execute_process(
-      COMMAND "${OBJDUMP}" -p "${IMAGE}"
-      RESULT_VARIABLE rc
-      OUTPUT_VARIABLE headers
-      ERROR_VARIABLE error)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "${OBJDUMP} -p failed: ${error}")
-    endif()
+    run("${OBJDUMP} -p" "${OBJDUMP}" -p "${IMAGE}")
+    set(headers "${output}")
     foreach(name IN LISTS exports)
       if(headers MATCHES "\n[ \t]*\\[ *[0-9]+\\] ${name}\n")
         list(REMOVE_ITEM missing ${name})
