@@ -30,7 +30,11 @@ function(kavendil_scalar_loads target)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(options -fno-vectorize -fno-slp-vectorize)
+    # Clang's link-time optimiser runs the vectorisers whatever the compile
+    # options said; -mno-implicit-float marks every function so that neither
+    # vectoriser touches it there either. Floating-point code written as such
+    # is compiled as before.
+    set(options -fno-vectorize -fno-slp-vectorize -mno-implicit-float)
   else()
     set(options -fno-tree-vectorize -fno-tree-loop-vectorize -fno-tree-slp-vectorize)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
