@@ -48,6 +48,7 @@ private:
   // The paired timings of the written-before-each-call runs, one
   // (written once, written before each call) a repetition, ns per call.
   std::map<std::string, std::vector<std::pair<double, double>>> paired_;
+  std::map<std::string, std::pair<double, double>> paired_medians_; // the median aggregates
   mutable std::map<Key, Measurement> summary_;
   std::string load_before_;
 };

@@ -16,6 +16,8 @@
 # Loads of one element into a vector lane (movhpd, pinsrq, ld1 {v.d}[1]) and
 # broadcasts of one element (movddup, vbroadcastsd, ld1r) read 8 bytes and
 # pass.
+# Constants read through a register (a table address loaded with lea or
+# adrp) look like inputs and count as such: the check errs on the strict side.
 #
 # With EXPORTS, all of the module's code is checked, the exports and every
 # routine they call or jump to (a build without link-time optimisation keeps
