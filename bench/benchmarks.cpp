@@ -5,6 +5,8 @@
 //       an address found the same way in a module of its own,
 //   (c) for the viscosity, the power-function calls alone on the same
 //       exponents.
+// Next to each export's own loop, the same calls made as a simulator makes
+// them: the host writes the state into its one vector just before each call.
 // Then the same calls from 1, 2, 4, ... threads up to the number of cores,
 // each thread with vectors of its own. A summary after the run prints the
 // ratios, from medians when --benchmark_repetitions is given.
@@ -13,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +49,76 @@ void through_address(benchmark::State &st, kavendil_routine routine, bool state_
     pass(v, idx, routine);
   }
   count_calls(st, v);
+}
+
+// One 8-byte store, kept apart from its neighbours: the compiler may neither
+// merge two of them into one wide store nor leave one out.
+KAVENDIL_BENCH_INLINE void store_cell(double *cell, double value) {
+  *static_cast<volatile double *>(cell) = value;
+}
+
+// One pass as a simulator calls: before each call the host writes the
+// state's temperature and both fractions into its one input vector x, each
+// with a store of its own, the composition changing from call to call; the
+// export reads them back at once.
+template <typename Routine>
+KAVENDIL_BENCH_INLINE void pass_written_before_each_call(HostVectors &v, const std::int64_t *idx,
+                                                         Routine &&routine, double *x) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const double *state = v.x(i);
+    store_cell(&x[0], state[0]);
+    store_cell(&x[2], state[2]);
+    store_cell(&x[3], state[3]);
+    routine(x, v.count(), v.y(i), nullptr, idx, v.out(), nullptr);
+    benchmark::DoNotOptimize(*v.y(i));
+  }
+  benchmark::ClobberMemory();
+}
+
+double median_ns(std::vector<double> &ns) {
+  std::sort(ns.begin(), ns.end());
+  return ns.empty() ? 0.0 : ns[ns.size() / 2];
+}
+
+// The state written before each call against the same states written once
+// (through_address), in one run: every iteration times one pass of each, in
+// turns, so that both meet the same machine. The counters are the medians of
+// the passes, ns per call, and their ratio; the time is that of both passes.
+template <typename Routine>
+void written_before_each_call(benchmark::State &st, Routine routine, bool state_layout,
+                              std::int64_t count) {
+  using clock = std::chrono::steady_clock;
+  HostVectors v(count, seed(st));
+  const std::int64_t *idx = v.positions(state_layout);
+  double x[HostVectors::values_per_state] = {0.0, 0.0, 0.0, 0.0};
+  std::vector<double> once, before;
+  bool once_first = true;
+  for (auto _ : st) {
+    const clock::time_point start = clock::now();
+    if (once_first) {
+      pass(v, idx, routine);
+    } else {
+      pass_written_before_each_call(v, idx, routine, x);
+    }
+    const clock::time_point middle = clock::now();
+    if (once_first) {
+      pass_written_before_each_call(v, idx, routine, x);
+    } else {
+      pass(v, idx, routine);
+    }
+    const clock::time_point end = clock::now();
+    const double first = std::chrono::duration<double, std::nano>(middle - start).count();
+    const double second = std::chrono::duration<double, std::nano>(end - middle).count();
+    once.push_back(once_first ? first : second);
+    before.push_back(once_first ? second : first);
+    once_first = !once_first;
+  }
+  const double calls = static_cast<double>(v.size());
+  const double once_ns = median_ns(once) / calls;
+  const double before_ns = median_ns(before) / calls;
+  st.counters[written_once_counter] = once_ns;
+  st.counters[written_before_counter] = before_ns;
+  st.counters["ratio"] = once_ns > 0.0 ? before_ns / once_ns : 0.0;
 }
 
 // Whether an export reads the state layout of positions.
@@ -104,12 +178,18 @@ struct Property {
   bool reads_count;
   void (*formula)(benchmark::State &, std::int64_t);
   void (*formula_once)(const HostVectors &, std::size_t, double *);
+  void (*formula_written_before)(benchmark::State &, std::int64_t);
 };
 
 template <typename Formula> void formula_once(const HostVectors &v, std::size_t i, double *out) {
   const std::int64_t one = 1;
   Formula::evaluate(v.x(i), v.count(), out, nullptr, v.positions(state_layout(Formula::slot)), &one,
                     nullptr);
+}
+
+// Floor (a) with the state written before each formula, as for the exports.
+template <typename Formula> void formula_written_before(benchmark::State &st, std::int64_t count) {
+  written_before_each_call(st, Inline<Formula>{}, state_layout(Formula::slot), count);
 }
 
 // The layout and whether the count is read come from the export table.
@@ -119,7 +199,8 @@ template <typename Formula> constexpr Property property() {
           state_layout(Formula::slot),
           kavendil::host::export_of(Formula::slot).reads_count,
           &inline_formula<Formula>,
-          &formula_once<Formula>};
+          &formula_once<Formula>,
+          &formula_written_before<Formula>};
 }
 
 using kavendil::host::Exports;
@@ -171,10 +252,20 @@ void register_benchmarks(const LoadedModules &modules) {
                                    through_address, exports.*p.slot, p.state_layout, count);
       benchmark::RegisterBenchmark((std::string(p.name) + "/formula" + suffix).c_str(), p.formula,
                                    count);
+      benchmark::RegisterBenchmark(
+          (std::string(p.name) + "/" + written_before_call_name + suffix).c_str(),
+          written_before_each_call<kavendil_routine>, exports.*p.slot, p.state_layout, count);
+      benchmark::RegisterBenchmark(
+          (std::string(p.name) + "/formula/" + written_before_call_name + suffix).c_str(),
+          p.formula_written_before, count);
     }
   }
   benchmark::RegisterBenchmark(empty_call_name, through_address, modules.empty_routine(), true,
                                std::int64_t{2});
+  // What writing the state costs the host itself, with a call that reads none of it.
+  benchmark::RegisterBenchmark(
+      (std::string(empty_call_name) + "/" + written_before_call_name + "/count:2").c_str(),
+      written_before_each_call<kavendil_routine>, modules.empty_routine(), true, std::int64_t{2});
   for (std::int64_t count = 1; count <= 2; ++count) {
     benchmark::RegisterBenchmark(("viscosity/pow/count:" + std::to_string(count)).c_str(),
                                  power_only, count);

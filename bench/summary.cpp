@@ -60,10 +60,19 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &reports) {
       continue;
     }
     const Key key{run.run_name.function_name, static_cast<long long>(run.threads)};
+    const auto once = run.counters.find(written_once_counter);
+    const auto before = run.counters.find(written_before_counter);
+    const bool paired = once != run.counters.end() && before != run.counters.end();
     if (run.run_type == Run::RT_Iteration) {
       repetitions_[key].push_back(measure(run));
+      if (paired) {
+        paired_[key.first].emplace_back(once->second.value, before->second.value);
+      }
     } else if (run.aggregate_name == "median") {
       medians_[key] = measure(run);
+      if (paired) {
+        paired_medians_[key.first] = {once->second.value, before->second.value};
+      }
     }
   }
   ConsoleReporter::ReportRuns(reports);
@@ -147,6 +156,50 @@ void SummaryReporter::print_summary(const std::string &module_path) const {
       std::printf("%-17s count %d %7.2f  %11.2f  %8.2f  %7.2f  %16.3f  %s\n", name, count,
                   exported->cpu_ns_per_call, formula->cpu_ns_per_call, empty->cpu_ns_per_call,
                   floor, ratio, verdict(ratio <= 1.3));
+    }
+  }
+
+  // The state written just before each call against the same calls on
+  // states written once: what a host's stores of the inputs cost the call.
+  // Both come from one benchmark that times them in turns; the ratio is that
+  // of the medians over the repetitions.
+  header = false;
+  const char *paired_names[] = {"molar_mass",
+                                "enthalpy",
+                                "heat_capacity",
+                                "heat_capacity_cv",
+                                "viscosity",
+                                empty_call_name,
+                                "molar_mass/formula",
+                                "enthalpy/formula",
+                                "heat_capacity/formula",
+                                "heat_capacity_cv/formula",
+                                "viscosity/formula"};
+  for (const char *name : paired_names) {
+    for (int count = 1; count <= 2; ++count) {
+      const std::string key =
+          std::string(name) + "/" + written_before_call_name + "/count:" + std::to_string(count);
+      std::vector<double> once, before;
+      if (const auto m = paired_medians_.find(key); m != paired_medians_.end()) {
+        once.push_back(m->second.first);
+        before.push_back(m->second.second);
+      } else if (const auto p = paired_.find(key); p != paired_.end()) {
+        for (const auto &[o, b] : p->second) {
+          once.push_back(o);
+          before.push_back(b);
+        }
+      } else {
+        continue;
+      }
+      if (!header) {
+        std::printf(
+            "\nns per call (one thread)         state written once  written before each call  "
+            "ratio  target <= 1.2\n");
+        header = true;
+      }
+      const double r = median_of(before) / median_of(once);
+      std::printf("%-24s count %d %18.2f  %24.2f  %5.3f  %s\n", name, count, median_of(once),
+                  median_of(before), r, verdict(r <= 1.2));
     }
   }
 

@@ -15,6 +15,9 @@ namespace kavendil::bench {
 
 // Names the summary looks for.
 constexpr const char *empty_call_name = "empty_call";
+constexpr const char *written_before_call_name = "written_before_call";
+constexpr const char *written_once_counter = "once_ns";
+constexpr const char *written_before_counter = "before_ns";
 constexpr const char *threads_prefix = "threads/";
 constexpr const char *clock_reference_name = "threads/clock";
 
@@ -42,6 +45,10 @@ private:
 
   std::map<Key, std::vector<Measurement>> repetitions_; // one per repetition
   std::map<Key, Measurement> medians_;                  // the reported median aggregates
+  // The paired timings of the written-before-each-call runs, one
+  // (written once, written before each call) a repetition, ns per call.
+  std::map<std::string, std::vector<std::pair<double, double>>> paired_;
+  std::map<std::string, std::pair<double, double>> paired_medians_; // the median aggregates
   mutable std::map<Key, Measurement> summary_;
   std::string load_before_;
 };

@@ -14,6 +14,37 @@ function(kavendil_exact_arithmetic target)
   endif()
 endfunction()
 
+# Every input cell is read by a load of its own, 8 bytes wide: a host that
+# writes the temperature and the two fractions as separate 8-byte stores just
+# before the call then has each store forwarded to its load. A load of two
+# cells at once, which the vectorisers make of the two fractions (x86-64
+# movupd, aarch64 ldr q) and the aarch64 load-pair peephole of any two
+# neighbouring cells (ldp), waits until both stores have reached the cache.
+# Neither changes any arithmetic. The options follow the host's flags on the
+# command line, so they win over an -O3; they are given to the link as well,
+# where the link-time optimiser compiles the code again. MSVC does not
+# vectorise these short straight-line sums. tests/instructions checks the
+# built module.
+function(kavendil_scalar_loads target)
+  if(MSVC)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Clang's link-time optimiser runs the vectorisers whatever the compile
+    # options said; -mno-implicit-float marks every function so that neither
+    # vectoriser touches it there either. Floating-point code written as such
+    # is compiled as before.
+    set(options -fno-vectorize -fno-slp-vectorize -mno-implicit-float)
+  else()
+    set(options -fno-tree-vectorize -fno-tree-loop-vectorize -fno-tree-slp-vectorize)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+      list(APPEND options -fno-peephole2)
+    endif()
+  endif()
+  target_compile_options(${target} PRIVATE ${options})
+  target_link_options(${target} PRIVATE ${options})
+endfunction()
+
 option(KAVENDIL_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 function(kavendil_warnings target)

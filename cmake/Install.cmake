@@ -3,7 +3,8 @@
 #   lib/                          kavendil.so on Linux; the import library on Windows
 #   lib/cmake/kavendil/           the CMake package: find_package(kavendil CONFIG)
 #   lib/pkgconfig/kavendil.pc     the pkg-config file
-#   include/kavendil.h
+#   include/kavendil.h            the contract; kavendil_values.h and
+#                                 kavendil.hpp, the values API (header only)
 #   share/kavendil/fortran/       kavendil.f90, the interface module
 #   share/kavendil/python/        the Python package kavendil (bindings/python)
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
@@ -14,7 +15,7 @@
 #                                 (on Windows also in bin/, beside the evaluator)
 #   share/doc/kavendil/           README, CHANGELOG, LICENSE, copyright, the
 #                                 third-party notices, and docs/, examples/ and
-#                                 include/kavendil.h as in the source tree, so
+#                                 include/ as in the source tree, so
 #                                 that the README's links work there (on
 #                                 Windows all of this lies at the top)
 #   lib/debug/.build-id/          the module's debug information (ELF; the
@@ -47,7 +48,9 @@ install(
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/kavendil.h ${KAVENDIL_GENERATED_INCLUDE_DIR}/kavendil_version.h
+# The contract, and the header-only values API over it for C and C++.
+set(KAVENDIL_HEADERS include/kavendil.h include/kavendil_values.h include/kavendil.hpp)
+install(FILES ${KAVENDIL_HEADERS} ${KAVENDIL_GENERATED_INCLUDE_DIR}/kavendil_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The evaluator finds the module beside itself (Windows) or in
 # ../${CMAKE_INSTALL_LIBDIR} (elsewhere).
@@ -153,7 +156,7 @@ install(
   PATTERN "*.sh")
 install(DIRECTORY examples/ DESTINATION ${KAVENDIL_DOC_DIR}/examples)
 if(NOT KAVENDIL_DOC_DIR STREQUAL ".")
-  install(FILES include/kavendil.h DESTINATION ${KAVENDIL_DOC_DIR}/include)
+  install(FILES ${KAVENDIL_HEADERS} DESTINATION ${KAVENDIL_DOC_DIR}/include)
 endif()
 
 # The module's separate debug information (see LinuxModule.cmake), where gdb

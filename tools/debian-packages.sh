@@ -14,8 +14,8 @@ packages=(
   # The Python package's tests: headers for its compiled loop, numpy for the
   # with-numpy virtual environment when python3 on PATH has none.
   python3-dev python3-numpy
-  # Clang with its sanitizer and libFuzzer runtimes, and clang-tidy.
-  clang libclang-rt-14-dev clang-tidy
+  # Clang with its sanitizer and libFuzzer runtimes, clang-tidy and clang-format.
+  clang libclang-rt-14-dev clang-tidy clang-format
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and
   # GoogleTest's sources to build for it; llvm-dlltool for kavendil.lib, lld
   # (with clang, above) for the MSVC-ABI test host, gdb to check the debug link.

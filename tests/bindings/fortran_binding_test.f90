@@ -9,22 +9,9 @@
 ! Exits with a non-zero status when any check fails.
 program fortran_binding_test
   use kavendil
-  use, intrinsic :: iso_c_binding, only: c_int32_t
+  use c_reference
   use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan
   implicit none
-
-  interface
-    subroutine fortran_binding_reference(routine, x, n, y, idx, iout) &
-        bind(C, name='fortran_binding_reference')
-      import :: c_double, c_int64_t, c_int32_t
-      integer(c_int32_t), intent(in) :: routine
-      real(c_double), intent(in) :: x(*)
-      integer(c_int64_t), intent(in) :: n
-      real(c_double), intent(inout) :: y(*)
-      integer(c_int64_t), intent(in) :: idx(*)
-      integer(c_int64_t), intent(in) :: iout
-    end subroutine fortran_binding_reference
-  end interface
 
   integer(c_int64_t), parameter :: t_at = 5, z_at = 7
   ! Host positions: the state layout and the composition-only layout.

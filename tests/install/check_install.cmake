@@ -45,6 +45,8 @@ foreach(
   file IN
   ITEMS ${MODULE_FILE}
         include/kavendil.h
+        include/kavendil_values.h
+        include/kavendil.hpp
         bin/kavendil-eval
         share/man/man1/kavendil-eval.1
         share/bash-completion/completions/kavendil-eval

@@ -71,6 +71,8 @@ foreach(
         usr/${LIBDIR}/pkgconfig/kavendil.pc
         usr/include/kavendil.h
         usr/include/kavendil_version.h
+        usr/include/kavendil_values.h
+        usr/include/kavendil.hpp
         usr/bin/kavendil-eval
         usr/share/kavendil/fortran/kavendil.f90
         usr/share/kavendil/vba/kavendil.bas

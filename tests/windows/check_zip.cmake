@@ -78,6 +78,8 @@ set(required
     lib/kavendil.def
     include/kavendil.h
     include/kavendil_version.h
+    include/kavendil_values.h
+    include/kavendil.hpp
     THIRD-PARTY-NOTICES.md
     docs/windows.md
     examples/README.md)

@@ -1,58 +1,25 @@
 /* A host of the installed kavendil module. Built linked against the module,
  * or with LOAD_AT_RUN_TIME loading KAVENDIL_MODULE_FILE and looking the
- * names up. Calls all five routines with a simulator-like host vector and
- * checks the results that are exact; exits non-zero on any mismatch. */
-#include "kavendil.h"
+ * names up (both through kavendil_values.h). Calls all five routines with a simulator-like host
+ * vector and checks the results that are exact; exits non-zero on any mismatch. */
+#include "kavendil_values.h"
 
 #include <stdio.h>
 #include <string.h>
 
+static int find_routines(kavendil_routines *r) {
 #ifdef LOAD_AT_RUN_TIME
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-#endif
-
-struct routines {
-  kavendil_routine molar_mass, enthalpy, cp, cv, viscosity;
-};
-
-static int find_routines(struct routines *r) {
-#ifdef LOAD_AT_RUN_TIME
-  const char *names[5] = {"XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM",
-                          "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"};
-  kavendil_routine *slots[5] = {&r->molar_mass, &r->enthalpy, &r->cp, &r->cv, &r->viscosity};
-#ifdef _WIN32
-  HMODULE module = LoadLibraryA(KAVENDIL_MODULE_FILE);
-#else
-  void *module = dlopen(KAVENDIL_MODULE_FILE, RTLD_NOW);
-#endif
-  if (!module) {
-    printf("cannot load %s\n", KAVENDIL_MODULE_FILE);
+  static kavendil_module module; /* loaded for the life of the process */
+  if (!kavendil_load(&module, KAVENDIL_MODULE_FILE)) {
+    printf("%s\n", module.error);
     return 0;
   }
-  for (int i = 0; i < 5; ++i) {
-#ifdef _WIN32
-    FARPROC address = GetProcAddress(module, names[i]);
-    memcpy(slots[i], &address, sizeof address);
-#else
-    void *address = dlsym(module, names[i]);
-    memcpy(slots[i], &address, sizeof address);
-#endif
-    if (!address) {
-      printf("%s: no export %s\n", KAVENDIL_MODULE_FILE, names[i]);
-      return 0;
-    }
-  }
+  *r = module.routines;
   printf("loaded %s\n", KAVENDIL_MODULE_FILE);
 #else
-  r->molar_mass = XT48IF_PUAVMOLW;
-  r->enthalpy = XT48IF_PUGENTHM;
-  r->cp = XT48IF_PUGHCAPM;
-  r->cv = XT48IF_PUGHCAPMCV;
-  r->viscosity = XT48IF_PUGVISC;
+  const kavendil_routines linked = {XT48IF_PUAVMOLW, XT48IF_PUGENTHM, XT48IF_PUGHCAPM,
+                                    XT48IF_PUGHCAPMCV, XT48IF_PUGVISC};
+  *r = linked;
   printf("linked against the module\n");
 #endif
   return 1;
@@ -70,7 +37,7 @@ static void expect(const char *what, double got, double expected) {
 }
 
 int main(void) {
-  struct routines r;
+  kavendil_routines r;
   if (!find_routines(&r)) {
     return 1;
   }
@@ -100,5 +67,10 @@ int main(void) {
   r.cv(X, &n, Y, NULL, state, &out[2], NULL);
   expect("cp at 0 K", Y[1], 0.03115 + 0.028106);
   expect("cv at 0 K", Y[2], (0.03115 + 0.028106) - 0.00813433);
+
+  /* The same through the values API of kavendil_values.h. */
+  const kavendil_properties p = kavendil_all_of(&r, 46.13999938964844, 1.0, 0.0, 1);
+  expect("values: molar mass of nitrogen", p.molar_mass, 28.013);
+  expect("values: viscosity of nitrogen at T0", p.viscosity, 0.001);
   return failures == 0 ? 0 : 1;
 }
