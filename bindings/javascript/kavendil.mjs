@@ -114,7 +114,7 @@ export class Kavendil {
     this.reserve(8 * (xCells + yCells + 8));
     const xAt = this.base;
     const yAt = same ? xAt : xAt + 8 * xCells;
-    const intAt = yAt + 8 * yCells;
+    const intAt = xAt + 8 * (xCells + yCells);
     const cells = this.base / 8;
     this.f64.set(x, cells);
     if (!same) {
