@@ -29,8 +29,12 @@ const PAGE = 65536;
 // many cells of the scratch pages.
 const BATCH = 16384;
 
-// Where the .wasm lies: beside this file, in the package and in the page.
+// Where the .wasm files lie: beside this file, in the package and in the
+// page. loop.wasm is the loop of the typed-array functions (loop.wat).
 const defaultWasm = new URL("./kavendil.wasm", import.meta.url);
+const loopWasm = new URL("./loop.wasm", import.meta.url);
+// The exports the loop calls, by its index.
+const LOOP_INDEX = { XT48IF_PUGENTHM: 0, XT48IF_PUGHCAPM: 1, XT48IF_PUGHCAPMCV: 2, XT48IF_PUGVISC: 3 };
 
 async function wasmBytes(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
@@ -55,12 +59,16 @@ export async function load(source) {
     source instanceof WebAssembly.Module
       ? await WebAssembly.instantiate(source, {})
       : (await WebAssembly.instantiate(await wasmBytes(source), {})).instance;
-  return new Kavendil(instance);
+  const loop = await WebAssembly.instantiate(await wasmBytes(loopWasm), { kavendil: instance.exports });
+  return new Kavendil(instance, loop.instance.exports.loop);
 }
 
 export class Kavendil {
-  constructor(instance) {
+  // `loop`, the loop.wasm export over this instance, runs the typed-array
+  // functions; without it they loop in JavaScript.
+  constructor(instance, loop = null) {
     this.exports = instance.exports;
+    this.loop = loop;
     for (const e of exportTable) {
       if (typeof this.exports[e.name] !== "function") {
         throw new Error(`the module lacks the export ${e.name}`);
@@ -69,7 +77,7 @@ export class Kavendil {
     this.memory = this.exports.memory;
     this.base = this.memory.grow(0) * PAGE;
     this.scratchBytes = 0;
-    this.reserve(8 * (BATCH + 64));
+    this.reserve(8 * (2 * BATCH + 64));
   }
 
   // At least `bytes` of scratch space at this.base; the views follow the
@@ -204,7 +212,7 @@ export class Kavendil {
     if (typeof T === "number") {
       checkTemperature(T);
       const out = new Float64Array(1);
-      this.many(name, [T], out, z1, z2, count);
+      this.many(name, Float64Array.of(T), out, z1, z2, count);
       return scale(out[0]);
     }
     const temperatures = checkTemperatures(T);
@@ -220,7 +228,8 @@ export class Kavendil {
 
   // One call a temperature, as a host's loop makes them: X = (T, 0, z1, z2)
   // in the scratch pages, each result stored straight into the batch of
-  // results that follows.
+  // results that follows; loop.wasm makes the calls, a batch of temperatures
+  // at a time.
   many(name, temperatures, out, z1, z2, count) {
     const routine = this.exports[name];
     const f64 = this.f64;
@@ -239,11 +248,17 @@ export class Kavendil {
     const iout = 8 * (ints + 1);
     const idx = 8 * (ints + 2);
     const results = cell + 16;
+    const inputs = results + BATCH;
     for (let start = 0; start < temperatures.length; start += BATCH) {
       const end = Math.min(start + BATCH, temperatures.length);
-      for (let i = start; i < end; ++i) {
-        f64[cell] = temperatures[i];
-        routine(x, n, 8 * (results + i - start), 0, idx, iout, 0);
+      if (this.loop) {
+        f64.set(temperatures.subarray(start, end), inputs);
+        this.loop(LOOP_INDEX[name], x, n, idx, iout, 8 * inputs, 8 * results, end - start);
+      } else {
+        for (let i = start; i < end; ++i) {
+          f64[cell] = temperatures[i];
+          routine(x, n, 8 * (results + i - start), 0, idx, iout, 0);
+        }
       }
       out.set(f64.subarray(results, results + end - start), start);
     }

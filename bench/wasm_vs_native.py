@@ -1,0 +1,190 @@
+"""kavendil.wasm against the native module on this machine, in one run:
+
+- speed: ns per value for each export over 10^6 states, called once a value
+  the way a C host loops (bench/python_c_loop.c on the native module), in Node
+  and in headless Chromium (bench/wasm_loop.mjs), as a ratio to the native
+  loop;
+- the viscosity's bits: how many of 3 * 10^6 states give a different result
+  in the WebAssembly module (musl's pow) than in the native one (glibc's pow),
+  and by how many ulps.
+
+    /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE PAGE_DIR
+
+NATIVE_MODULE is build/default/bin/kavendil.so (or an installed one), PAGE_DIR
+the built page, build/wasm/web/kavendil-web. Needs cc, node, and for the
+Chromium column chromium, chromium-driver and python3-selenium.
+"""
+
+import ctypes
+import functools
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+from array import array
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXPORTS = ["XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"]
+N = 1000000
+REPETITIONS = 5
+
+NODE_MAIN = """
+import { readFileSync, writeFileSync } from "node:fs";
+import { load } from "./kavendil/kavendil.mjs";
+import { run, viscosities } from "./bench/wasm_loop.mjs";
+const k = await load();
+const [n, repetitions, statesFile, outFile] = process.argv.slice(2);
+const bytes = readFileSync(statesFile);
+const states = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.length / 8);
+writeFileSync(outFile, viscosities(k, states));
+console.log(JSON.stringify(run(k, Number(n), Number(repetitions))));
+"""
+
+
+def native_loop(scratch, module):
+    program = os.path.join(scratch, "python_c_loop")
+    subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", program, os.path.join(HERE, "python_c_loop.c"), "-ldl"],
+                   check=True)
+    times = {}
+    for name in EXPORTS:
+        out = subprocess.run([program, module, name, str(N), str(REPETITIONS)], check=True, capture_output=True,
+                             text=True).stdout
+        times[name] = float(out.split()[0])
+    return times
+
+
+def states():
+    """T, z1, z2 triples: the speed loop's states (air, 200 to 3000 K), the
+    liquid range (50 to 100 K) for four compositions, and 10^-3 to 10^8 K
+    evenly in the logarithm for air."""
+    out = array("d")
+    for i in range(N):
+        out.extend((200.0 + 2800.0 * i / N, 0.79, 0.21))
+    for z1 in (1.0, 0.79, 0.5, 0.0):
+        for i in range(N // 4):
+            out.extend((50.0 + 50.0 * i / (N // 4), z1, 1.0 - z1 if z1 != 0.79 else 0.21))
+    for i in range(N):
+        out.extend((10.0 ** (-3 + 11.0 * i / N), 0.79, 0.21))
+    return out
+
+
+def native_viscosities(module, points):
+    lib = ctypes.CDLL(module)
+    routine = lib.XT48IF_PUGVISC
+    X = (ctypes.c_double * 4)()
+    Y = (ctypes.c_double * 1)()
+    count = ctypes.c_int64(2)
+    idx = (ctypes.c_int64 * 3)(1, 2, 3)
+    iout = ctypes.c_int64(1)
+    out = array("d")
+    for i in range(0, len(points), 3):
+        X[0], X[2], X[3] = points[i], points[i + 1], points[i + 2]
+        routine(X, ctypes.byref(count), Y, None, idx, ctypes.byref(iout), None)
+        out.append(Y[0])
+    return out
+
+
+def ordered(value):
+    """The double's position on the number line, so that a difference is a
+    count of ulps."""
+    (bits,) = struct.unpack("<q", struct.pack("<d", value))
+    return bits if bits >= 0 else -(bits & 0x7FFFFFFFFFFFFFFF)
+
+
+def compare(native, wasm):
+    differ, worst, histogram = 0, 0, {}
+    for a, b in zip(native, wasm):
+        if struct.pack("<d", a) != struct.pack("<d", b) and not (a != a and b != b):
+            differ += 1
+            ulps = abs(ordered(a) - ordered(b))
+            histogram[ulps] = histogram.get(ulps, 0) + 1
+            worst = max(worst, ulps)
+    return differ, worst, histogram
+
+
+def chromium_loop(scratch):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=scratch))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    try:
+        driver.set_script_timeout(600)
+        driver.get("http://127.0.0.1:%d/bench.html" % server.server_address[1])
+        result = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            Promise.all([import('./kavendil/kavendil.mjs'), import('./bench/wasm_loop.mjs')])
+              .then(async ([kavendil, bench]) => done(JSON.stringify(bench.run(await kavendil.load(), %d, %d))))
+              .catch((e) => done(JSON.stringify({ error: String(e) })));""" % (N, REPETITIONS))
+    finally:
+        driver.quit()
+        server.shutdown()
+    return json.loads(result)
+
+
+def main():
+    module, page = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    scratch = tempfile.mkdtemp(prefix="kavendil-wasm-bench-")
+    try:
+        shutil.copytree(os.path.join(page, "kavendil"), os.path.join(scratch, "kavendil"))
+        os.makedirs(os.path.join(scratch, "bench"))
+        shutil.copy(os.path.join(HERE, "wasm_loop.mjs"), os.path.join(scratch, "bench"))
+        with open(os.path.join(scratch, "main.mjs"), "w") as f:
+            f.write(NODE_MAIN)
+        with open(os.path.join(scratch, "bench.html"), "w") as f:
+            f.write('<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><title>bench</title>\n')
+
+        native = native_loop(scratch, module)
+        points = states()
+        with open(os.path.join(scratch, "states.bin"), "wb") as f:
+            points.tofile(f)
+        node_out = subprocess.run(["node", "main.mjs", str(N), str(REPETITIONS), "states.bin", "mu.bin"], cwd=scratch,
+                                  check=True, capture_output=True, text=True).stdout
+        node = json.loads(node_out)
+        wasm_mu = array("d")
+        with open(os.path.join(scratch, "mu.bin"), "rb") as f:
+            wasm_mu.frombytes(f.read())
+        try:
+            chromium = chromium_loop(scratch)
+        except Exception as error:  # no Chromium here: the Node column alone
+            chromium = {"error": str(error).splitlines()[0]}
+    finally:
+        shutil.rmtree(scratch)
+
+    print("ns per value over %d states, best of %d; ratio to the native C loop" % (N, REPETITIONS))
+    print("%-30s %9s %9s %7s %9s %7s" % ("export", "native", "node", "ratio", "chromium", "ratio"))
+    for name in EXPORTS + ["%s (typed array)" % e for e in EXPORTS[1:]]:
+        base = native[name.split()[0]]
+        row = "%-30s %9.2f %9.2f %7.2f" % (name, base, node[name], node[name] / base)
+        if name in chromium:
+            row += " %9.2f %7.2f" % (chromium[name], chromium[name] / base)
+        print(row)
+    if "error" in chromium:
+        print("chromium: not measured (%s)" % chromium["error"])
+
+    native_mu = native_viscosities(module, points)
+    grids = (("air, 200 K to 3000 K", 0, N), ("50 K to 100 K, 4 compositions", N, 2 * N),
+             ("air, 1e-3 K to 1e8 K (log)", 2 * N, 3 * N))
+    print("viscosity: results of kavendil.wasm that differ from the native module's")
+    for what, start, end in grids:
+        differ, worst, histogram = compare(native_mu[start:end], wasm_mu[start:end])
+        print("  %-30s %7d of %d differ, at most %d ulp(s); count by ulps %s"
+              % (what, differ, end - start, worst, json.dumps(histogram, sort_keys=True)))
+
+
+if __name__ == "__main__":
+    main()
