@@ -67,3 +67,27 @@ export function viscosities(k, states) {
   }
   return out;
 }
+
+// The same loop compiled into one module with the property sources
+// (bench/wasm_inline_loop.c): { name: ns per value }.
+export async function runInline(bytes, n = 1000000, repetitions = 5) {
+  const { instance } = await WebAssembly.instantiate(bytes, {});
+  const e = instance.exports;
+  const temperatures = new Float64Array(e.memory.buffer, e.temperatures(), n);
+  for (let i = 0; i < n; ++i) {
+    temperatures[i] = 200 + (2800 * i) / n;
+  }
+  const out = {};
+  let check = 0;
+  exportTable.forEach((entry, which) => {
+    let best = Infinity;
+    for (let r = 0; r < repetitions; ++r) {
+      const start = now();
+      check += e.loop(which, n);
+      best = Math.min(best, now() - start);
+    }
+    out[entry.name] = best / n;
+  });
+  out.check = check;
+  return out;
+}

@@ -8,11 +8,17 @@
   in the WebAssembly module (musl's pow) than in the native one (glibc's pow),
   and by how many ulps.
 
-    /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE PAGE_DIR
+    /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE WASM_BUILD
 
-NATIVE_MODULE is build/default/bin/kavendil.so (or an installed one), PAGE_DIR
-the built page, build/wasm/web/kavendil-web. Needs cc, node, and for the
-Chromium column chromium, chromium-driver and python3-selenium.
+NATIVE_MODULE is build/default/bin/kavendil.so (or an installed one),
+WASM_BUILD the wasm preset's build folder, build/wasm. Needs cc, emcc, node,
+and for the Chromium columns chromium, chromium-driver and python3-selenium.
+
+Besides the calls into kavendil.wasm (from a JavaScript loop, and from the
+package's typed-array functions, whose loop is loop.wasm), it times the same
+loop compiled into one module with the property sources
+(bench/wasm_inline_loop.c): the exports' own code without the cost of
+entering an instance.
 """
 
 import ctypes
@@ -31,19 +37,38 @@ from array import array
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPORTS = ["XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"]
 N = 1000000
-REPETITIONS = 5
+REPETITIONS = 10
 
 NODE_MAIN = """
 import { readFileSync, writeFileSync } from "node:fs";
 import { load } from "./kavendil/kavendil.mjs";
-import { run, viscosities } from "./bench/wasm_loop.mjs";
+import { run, runInline, viscosities } from "./bench/wasm_loop.mjs";
 const k = await load();
 const [n, repetitions, statesFile, outFile] = process.argv.slice(2);
 const bytes = readFileSync(statesFile);
 const states = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.length / 8);
 writeFileSync(outFile, viscosities(k, states));
-console.log(JSON.stringify(run(k, Number(n), Number(repetitions))));
+const inline = await runInline(readFileSync("bench/inline.wasm"), Number(n), Number(repetitions));
+console.log(JSON.stringify({ ...run(k, Number(n), Number(repetitions)), inline }));
 """
+
+
+def inline_module(scratch, build):
+    """bench/wasm_inline_loop.c and the property sources in one .wasm."""
+    source = os.path.dirname(HERE)
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    flags = ["-O2", "-ffp-contract=off", "-I" + os.path.join(source, "include"), "-I" + os.path.join(build, "include"),
+             "-I" + os.path.join(source, "properties"), "-DKAVENDIL_BUILDING"]
+    objects = []
+    for path in ["interface/interface_routines.cpp", "properties/molar_mass.cpp", "properties/heat_capacity.cpp",
+                 "properties/enthalpy.cpp", "properties/viscosity.cpp", "bench/wasm_inline_loop.c"]:
+        cxx = path.endswith(".cpp")
+        obj = os.path.join(scratch, os.path.basename(path) + ".o")
+        subprocess.run(["em++" if cxx else "emcc", *flags, *(["-std=c++20", "-fno-exceptions", "-fno-rtti"] if cxx else []),
+                        "-c", os.path.join(source, path), "-o", obj], check=True, env=env)
+        objects.append(obj)
+    subprocess.run(["emcc", "-O2", *objects, "-sSTANDALONE_WASM", "--no-entry", "-sINITIAL_MEMORY=33554432",
+                    "-o", os.path.join(scratch, "bench", "inline.wasm")], check=True, env=env)
 
 
 def native_loop(scratch, module):
@@ -128,8 +153,13 @@ def chromium_loop(scratch):
         result = driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             Promise.all([import('./kavendil/kavendil.mjs'), import('./bench/wasm_loop.mjs')])
-              .then(async ([kavendil, bench]) => done(JSON.stringify(bench.run(await kavendil.load(), %d, %d))))
-              .catch((e) => done(JSON.stringify({ error: String(e) })));""" % (N, REPETITIONS))
+              .then(async ([kavendil, bench]) => {
+                const out = bench.run(await kavendil.load(), %d, %d);
+                const bytes = await (await fetch('bench/inline.wasm')).arrayBuffer();
+                out.inline = await bench.runInline(bytes, %d, %d);
+                done(JSON.stringify(out));
+              })
+              .catch((e) => done(JSON.stringify({ error: String(e) })));""" % (N, REPETITIONS, N, REPETITIONS))
     finally:
         driver.quit()
         server.shutdown()
@@ -137,7 +167,8 @@ def chromium_loop(scratch):
 
 
 def main():
-    module, page = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    module, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    page = os.path.join(build, "web", "kavendil-web")
     scratch = tempfile.mkdtemp(prefix="kavendil-wasm-bench-")
     try:
         shutil.copytree(os.path.join(page, "kavendil"), os.path.join(scratch, "kavendil"))
@@ -148,6 +179,7 @@ def main():
         with open(os.path.join(scratch, "bench.html"), "w") as f:
             f.write('<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><title>bench</title>\n')
 
+        inline_module(scratch, build)
         native = native_loop(scratch, module)
         points = states()
         with open(os.path.join(scratch, "states.bin"), "wb") as f:
@@ -166,12 +198,16 @@ def main():
         shutil.rmtree(scratch)
 
     print("ns per value over %d states, best of %d; ratio to the native C loop" % (N, REPETITIONS))
-    print("%-30s %9s %9s %7s %9s %7s" % ("export", "native", "node", "ratio", "chromium", "ratio"))
-    for name in EXPORTS + ["%s (typed array)" % e for e in EXPORTS[1:]]:
-        base = native[name.split()[0]]
-        row = "%-30s %9.2f %9.2f %7.2f" % (name, base, node[name], node[name] / base)
-        if name in chromium:
-            row += " %9.2f %7.2f" % (chromium[name], chromium[name] / base)
+    print("%-36s %7s %7s %6s %9s %6s" % ("export, caller", "native", "node", "ratio", "chromium", "ratio"))
+    rows = [("%s, JavaScript loop" % e, e, e) for e in EXPORTS]
+    rows += [("%s, typed array" % e, e, "%s (typed array)" % e) for e in EXPORTS[1:]]
+    rows += [("%s, loop in the module" % e, e, ("inline", e)) for e in EXPORTS]
+    for label, name, key in rows:
+        base = native[name]
+        pick = lambda results: results.get(key[0], {}).get(key[1]) if isinstance(key, tuple) else results.get(key)
+        row = "%-36s %7.2f %7.2f %6.2f" % (label, base, pick(node), pick(node) / base)
+        if pick(chromium) is not None:
+            row += " %9.2f %6.2f" % (pick(chromium), pick(chromium) / base)
         print(row)
     if "error" in chromium:
         print("chromium: not measured (%s)" % chromium["error"])

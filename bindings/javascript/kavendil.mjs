@@ -33,8 +33,6 @@ const BATCH = 16384;
 // page. loop.wasm is the loop of the typed-array functions (loop.wat).
 const defaultWasm = new URL("./kavendil.wasm", import.meta.url);
 const loopWasm = new URL("./loop.wasm", import.meta.url);
-// The exports the loop calls, by its index.
-const LOOP_INDEX = { XT48IF_PUGENTHM: 0, XT48IF_PUGHCAPM: 1, XT48IF_PUGHCAPMCV: 2, XT48IF_PUGVISC: 3 };
 
 async function wasmBytes(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
@@ -60,15 +58,15 @@ export async function load(source) {
       ? await WebAssembly.instantiate(source, {})
       : (await WebAssembly.instantiate(await wasmBytes(source), {})).instance;
   const loop = await WebAssembly.instantiate(await wasmBytes(loopWasm), { kavendil: instance.exports });
-  return new Kavendil(instance, loop.instance.exports.loop);
+  return new Kavendil(instance, loop.instance.exports);
 }
 
 export class Kavendil {
-  // `loop`, the loop.wasm export over this instance, runs the typed-array
-  // functions; without it they loop in JavaScript.
-  constructor(instance, loop = null) {
+  // `loops`, loop.wasm's exports over this instance, run the typed-array
+  // functions; without them they loop in JavaScript.
+  constructor(instance, loops = null) {
     this.exports = instance.exports;
-    this.loop = loop;
+    this.loops = loops;
     for (const e of exportTable) {
       if (typeof this.exports[e.name] !== "function") {
         throw new Error(`the module lacks the export ${e.name}`);
@@ -251,9 +249,9 @@ export class Kavendil {
     const inputs = results + BATCH;
     for (let start = 0; start < temperatures.length; start += BATCH) {
       const end = Math.min(start + BATCH, temperatures.length);
-      if (this.loop) {
+      if (this.loops) {
         f64.set(temperatures.subarray(start, end), inputs);
-        this.loop(LOOP_INDEX[name], x, n, idx, iout, 8 * inputs, 8 * results, end - start);
+        this.loops[name](x, n, idx, iout, 8 * inputs, 8 * results, end - start);
       } else {
         for (let i = start; i < end; ++i) {
           f64[cell] = temperatures[i];
