@@ -51,18 +51,19 @@ export function run(k, n = 1000000, repetitions = 5) {
   return out;
 }
 
-// The viscosity's bits at each state of `states` (T, z1, z2 in a
+// The results of export `name` at each state of `states` (T, z1, z2 in a
 // Float64Array), both rows summed: for the comparison with the native module.
-export function viscosities(k, states) {
+export function values(k, name, states) {
   const count = states.length / 3;
   const out = new Float64Array(count);
   const f64 = k.f64;
   const cell = k.base / 8;
   const ints = cell + 4;
   k.i64.set([2n, 1n, 1n, 2n, 3n], ints);
+  const idx = name === "XT48IF_PUAVMOLW" ? 8 * (ints + 4) : 8 * (ints + 2); // (3) or (1, 2, 3)
   for (let i = 0; i < count; ++i) {
     f64.set([states[3 * i], 0, states[3 * i + 1], states[3 * i + 2]], cell);
-    k.exports.XT48IF_PUGVISC(8 * cell, 8 * ints, 8 * (cell + 16), 0, 8 * (ints + 2), 8 * (ints + 1), 0);
+    k.exports[name](8 * cell, 8 * ints, 8 * (cell + 16), 0, idx, 8 * (ints + 1), 0);
     out[i] = f64[cell + 16];
   }
   return out;

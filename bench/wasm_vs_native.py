@@ -4,9 +4,9 @@
   the way a C host loops (bench/python_c_loop.c on the native module), in Node
   and in headless Chromium (bench/wasm_loop.mjs), as a ratio to the native
   loop;
-- the viscosity's bits: how many of 3 * 10^6 states give a different result
-  in the WebAssembly module (musl's pow) than in the native one (glibc's pow),
-  and by how many ulps.
+- the bits: how many of 3 * 10^6 states give a different result in the
+  WebAssembly module than in the native one, and by how many ulps, for every
+  export (the viscosity calls musl's pow there, glibc's here).
 
     /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE WASM_BUILD
 
@@ -42,12 +42,14 @@ REPETITIONS = 10
 NODE_MAIN = """
 import { readFileSync, writeFileSync } from "node:fs";
 import { load } from "./kavendil/kavendil.mjs";
-import { run, runInline, viscosities } from "./bench/wasm_loop.mjs";
+import { run, runInline, values } from "./bench/wasm_loop.mjs";
 const k = await load();
-const [n, repetitions, statesFile, outFile] = process.argv.slice(2);
+const [n, repetitions, statesFile, ...names] = process.argv.slice(2);
 const bytes = readFileSync(statesFile);
 const states = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.length / 8);
-writeFileSync(outFile, viscosities(k, states));
+for (const name of names) {
+  writeFileSync(`${name}.bin`, values(k, name, states));
+}
 const inline = await runInline(readFileSync("bench/inline.wasm"), Number(n), Number(repetitions));
 console.log(JSON.stringify({ ...run(k, Number(n), Number(repetitions)), inline }));
 """
@@ -98,13 +100,13 @@ def states():
     return out
 
 
-def native_viscosities(module, points):
+def native_values(module, name, points):
     lib = ctypes.CDLL(module)
-    routine = lib.XT48IF_PUGVISC
+    routine = getattr(lib, name)
     X = (ctypes.c_double * 4)()
     Y = (ctypes.c_double * 1)()
     count = ctypes.c_int64(2)
-    idx = (ctypes.c_int64 * 3)(1, 2, 3)
+    idx = (ctypes.c_int64 * 3)(*((3, 1, 1) if name == "XT48IF_PUAVMOLW" else (1, 2, 3)))
     iout = ctypes.c_int64(1)
     out = array("d")
     for i in range(0, len(points), 3):
@@ -184,12 +186,14 @@ def main():
         points = states()
         with open(os.path.join(scratch, "states.bin"), "wb") as f:
             points.tofile(f)
-        node_out = subprocess.run(["node", "main.mjs", str(N), str(REPETITIONS), "states.bin", "mu.bin"], cwd=scratch,
+        node_out = subprocess.run(["node", "main.mjs", str(N), str(REPETITIONS), "states.bin", *EXPORTS], cwd=scratch,
                                   check=True, capture_output=True, text=True).stdout
         node = json.loads(node_out)
-        wasm_mu = array("d")
-        with open(os.path.join(scratch, "mu.bin"), "rb") as f:
-            wasm_mu.frombytes(f.read())
+        wasm_values = {}
+        for name in EXPORTS:
+            wasm_values[name] = array("d")
+            with open(os.path.join(scratch, name + ".bin"), "rb") as f:
+                wasm_values[name].frombytes(f.read())
         try:
             chromium = chromium_loop(scratch)
         except Exception as error:  # no Chromium here: the Node column alone
@@ -212,14 +216,15 @@ def main():
     if "error" in chromium:
         print("chromium: not measured (%s)" % chromium["error"])
 
-    native_mu = native_viscosities(module, points)
     grids = (("air, 200 K to 3000 K", 0, N), ("50 K to 100 K, 4 compositions", N, 2 * N),
              ("air, 1e-3 K to 1e8 K (log)", 2 * N, 3 * N))
-    print("viscosity: results of kavendil.wasm that differ from the native module's")
-    for what, start, end in grids:
-        differ, worst, histogram = compare(native_mu[start:end], wasm_mu[start:end])
-        print("  %-30s %7d of %d differ, at most %d ulp(s); count by ulps %s"
-              % (what, differ, end - start, worst, json.dumps(histogram, sort_keys=True)))
+    print("results of kavendil.wasm that differ from the native module's")
+    for name in EXPORTS:
+        native_result = native_values(module, name, points)
+        for what, start, end in grids:
+            differ, worst, histogram = compare(native_result[start:end], wasm_values[name][start:end])
+            print("  %-18s %-30s %7d of %d differ, at most %d ulp(s); count by ulps %s"
+                  % (name, what, differ, end - start, worst, json.dumps(histogram, sort_keys=True)))
 
 
 if __name__ == "__main__":
