@@ -152,6 +152,7 @@ install(
   FILES_MATCHING
   PATTERN "*.md"
   PATTERN "*.svg"
+  PATTERN "*.png"
   PATTERN "*.py"
   PATTERN "*.sh")
 install(DIRECTORY examples/ DESTINATION ${KAVENDIL_DOC_DIR}/examples)

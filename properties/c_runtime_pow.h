@@ -13,6 +13,9 @@
 // in leaving out the wrapper that sets errno; the result is the same routine's.
 // A new architecture without a line here binds the default version, which the
 // symbol-table test then reports.
+//
+// WebAssembly: std::pow is musl's, from emscripten's libc, compiled into the
+// module, which then imports nothing (cmake/WasmModule.cmake).
 #ifndef KAVENDIL_C_RUNTIME_POW_H
 #define KAVENDIL_C_RUNTIME_POW_H
 

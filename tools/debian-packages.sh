@@ -32,7 +32,14 @@ packages=(
   # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
   # and gzip for the reproducible archives.
   binutils gdb dpkg-dev tar gzip
+  # The WebAssembly build (preset wasm): emscripten with binaryen and wabt,
+  # Node to test the JavaScript package, Chart.js for the web page, and
+  # headless Chromium driven by Selenium to test the page.
+  emscripten binaryen wabt nodejs libjs-chart.js chromium chromium-driver python3-selenium
 )
+# npm comes with a Node that is not Debian's (NodeSource's bundles it, and
+# Debian's npm package conflicts with that nodejs): only when none is found.
+command -v npm >/dev/null || packages+=(npm)
 
 if [[ ${1:-} != --install ]]; then
   printf '%s\n' "${packages[@]}"

@@ -59,4 +59,17 @@ if aarch64_tools_missing; then
 else
   run linux-aarch64
 fi
+# kavendil.wasm, the JavaScript package and the web page, tested under Node
+# and headless Chromium. Outside CI a machine without emscripten or Node skips
+# this; under CI=true that is a failure.
+if ! command -v emcc >/dev/null || ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  why="needs emscripten, nodejs and npm (tools/debian-packages.sh --install)"
+  if [[ ${CI:-} == true ]]; then
+    echo "== FAILED wasm: $why" >&2
+    exit 1
+  fi
+  echo "== SKIPPED wasm: $why"
+else
+  run wasm
+fi
 echo "all test suites passed"
