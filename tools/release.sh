@@ -112,6 +112,9 @@ fi
 if wanted windows-x64; then
   configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"
   bin=$build/windows-x64/bin
+  # Padded to where a signature starts: removing a signature later gives
+  # back these bytes (pad_pe.py).
+  python3 -B "$source_dir/tools/release/pad_pe.py" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
   if "$source_dir/tools/release/sign-windows.sh" --check; then
     say "Authenticode-signing kavendil.dll and kavendil-eval.exe"
     "$source_dir/tools/release/sign-windows.sh" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
