@@ -32,6 +32,9 @@ packages=(
   # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
   # and gzip for the reproducible archives.
   binutils gdb dpkg-dev tar gzip
+  # The release set (tools/release.sh): Authenticode signing of the Windows
+  # images, the OpenPGP signature over SHA256SUMS, the test's throwaway keys.
+  osslsigncode gnupg openssl
 )
 
 if [[ ${1:-} != --install ]]; then

@@ -10,12 +10,15 @@ source_dir=$1
 work=$2
 rm -rf "$work"
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+# The working tree as it is now, without build folders or git data: one
+# snapshot for both copies.
+mkdir -p "$work"
+tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./.cache --exclude='./.venv*' \
+  --exclude=./test_package/build -cf "$work/sources.tar" .
 for tree in a second/b-with-a-longer-name; do
   copy=$work/$tree/kavendil
   mkdir -p "$copy"
-  # The working tree as it is, without build folders or git data.
-  tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./.cache --exclude='./.venv*' -cf - . |
-    tar -C "$copy" -xf -
+  tar -C "$copy" -xf "$work/sources.tar"
   (
     cd "$copy"
     export GIT_AUTHOR_DATE=@$epoch GIT_COMMITTER_DATE=@$epoch
