@@ -7,14 +7,10 @@
 set -euo pipefail
 source_dir=$1
 work=$2
-. "$(dirname "$0")/skip_or_fail.sh"
-command -v gpg >/dev/null || missing "needs gpg (apt-get install gnupg)"
+. "$(dirname "$0")/helpers.sh"
 command -v sha256sum >/dev/null || missing "needs sha256sum (coreutils)"
 rm -rf "$work"
-mkdir -p "$work/set" "$work/gnupg"
-chmod 700 "$work/gnupg"
-export GNUPGHOME=$work/gnupg
-trap 'gpgconf --kill all >/dev/null 2>&1 || true' EXIT
+mkdir -p "$work/set"
 printf 'first package\n' >"$work/set/kavendil-1.0.0.tar.gz"
 head -c 4096 /dev/urandom >"$work/set/kavendil_1.0.0_amd64.deb"
 printf '{}\n' >"$work/set/kavendil_1.0.0_amd64.deb.spdx.json"
@@ -24,9 +20,8 @@ KAVENDIL_GPG_KEY= "$source_dir/tools/release/checksums.sh" "$work/set"
 [ ! -e "$work/set/SHA256SUMS.asc" ] || { echo "SHA256SUMS.asc without a key"; exit 1; }
 [ "$(wc -l <"$work/set/SHA256SUMS")" -eq 3 ] || { echo "SHA256SUMS does not list the three files:"; cat "$work/set/SHA256SUMS"; exit 1; }
 
-gpg --batch --quiet --passphrase '' --quick-generate-key 'kavendil release test <release-test@invalid>' ed25519 sign 1d
-fingerprint=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
-KAVENDIL_GPG_KEY=$fingerprint "$source_dir/tools/release/checksums.sh" "$work/set"
+make_test_gpg_key "$work/gnupg"
+KAVENDIL_GPG_KEY=$test_gpg_key "$source_dir/tools/release/checksums.sh" "$work/set"
 cd "$work/set"
 sha256sum -c SHA256SUMS
 gpg --batch --verify SHA256SUMS.asc SHA256SUMS

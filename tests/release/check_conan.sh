@@ -6,16 +6,10 @@
 # through CMakeDeps and checks one heat capacity to the bit.
 set -euo pipefail
 source_dir=$1 work=$2
-. "$(dirname "$0")/skip_or_fail.sh"
-python=$(command -v python3 || true)
-[ -n "$python" ] || missing "needs python3"
-"$python" -c 'import venv, ensurepip' 2>/dev/null || missing "needs python3's venv (apt-get install python3-venv)"
+. "$(dirname "$0")/helpers.sh"
 rm -rf "$work"
-"$python" -m venv "$work/venv"
-"$work/venv/bin/python" -m pip install -q 'conan>=2,<3' >"$work/pip.log" 2>&1 || {
-  cat "$work/pip.log"
-  missing "could not install Conan 2 from PyPI into a virtual environment"
-}
+mkdir -p "$work"
+venv_with "$work/venv" 'conan>=2,<3'
 export CONAN_HOME=$work/conan-home
 conan=$work/venv/bin/conan
 "$conan" profile detect >/dev/null 2>&1

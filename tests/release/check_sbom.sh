@@ -5,16 +5,10 @@
 # true to its package as unpacked here by the usual tools (check_sbom.py).
 set -euo pipefail
 source_dir=$1 release=$2 work=$3
-. "$(dirname "$0")/skip_or_fail.sh"
-python=$(command -v python3 || true)
-[ -n "$python" ] || missing "needs python3"
-"$python" -c 'import venv, ensurepip' 2>/dev/null || missing "needs python3's venv (apt-get install python3-venv)"
+. "$(dirname "$0")/helpers.sh"
 rm -rf "$work"
-"$python" -m venv "$work/venv"
-"$work/venv/bin/python" -m pip install -q spdx-tools >"$work/pip.log" 2>&1 || {
-  cat "$work/pip.log"
-  missing "could not install spdx-tools from PyPI into a virtual environment"
-}
+mkdir -p "$work"
+venv_with "$work/venv" spdx-tools
 count=0
 for sbom in "$release"/*.spdx.json; do
   "$work/venv/bin/pyspdxtools" --infile "$sbom" >"$work/validate.log" 2>&1 || {

@@ -8,6 +8,13 @@
 set -euo pipefail
 source_dir=$1
 work=$2
+. "$(dirname "$0")/helpers.sh"
+# What tools/release.sh needs besides the native build.
+for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git; do
+  command -v $tool >/dev/null || missing "needs $tool (tools/debian-packages.sh --install)"
+done
+python3 -c 'import scikit_build_core, pip' 2>/dev/null ||
+  missing "needs a python3 with scikit-build-core and pip on PATH for the wheel"
 rm -rf "$work"
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 # The working tree as it is now, without build folders or git data: one

@@ -10,14 +10,12 @@
 set -euo pipefail
 source_dir=$1 bin=$2 cases=$3 work=$4
 shift 4
-. "$source_dir/tests/release/skip_or_fail.sh"
+. "$source_dir/tests/release/helpers.sh"
 command -v osslsigncode >/dev/null || missing "needs osslsigncode (apt-get install osslsigncode)"
-command -v openssl >/dev/null || missing "needs openssl (apt-get install openssl)"
 command -v python3 >/dev/null || missing "needs python3"
 sign=$source_dir/tools/release/sign-windows.sh
 rm -rf "$work"
-mkdir -p "$work/pki" "$work/unsigned" "$work/signed/bin"
-cd "$work/pki"
+mkdir -p "$work/unsigned" "$work/signed/bin"
 
 # Without a certificate: nothing to sign with, and it says so.
 if env -u KAVENDIL_SIGN_PFX -u KAVENDIL_SIGN_PKCS11_MODULE "$sign" --check; then
@@ -25,15 +23,7 @@ if env -u KAVENDIL_SIGN_PFX -u KAVENDIL_SIGN_PKCS11_MODULE "$sign" --check; then
   exit 1
 fi
 
-# A CA and a code-signing certificate issued by it.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "/CN=kavendil test CA" \
-  -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=kavendil test signer" 2>/dev/null
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >signer.ext
-openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile signer.ext \
-  -out signer.pem 2>/dev/null
-printf 'throwaway-password' >password
-openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile ca.pem -passout file:password -out signer.pfx
+make_test_signer "$work/pki"
 
 for image in kavendil.dll kavendil-eval.exe; do
   cp "$bin/$image" "$work/unsigned/$image"
@@ -69,7 +59,8 @@ for image in kavendil.dll kavendil-eval.exe; do
   echo "$image: signed, verified against the test CA, and the same bytes once the signature is removed"
 done
 # Another CA does not vouch for it.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 -subj "/CN=other CA" 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/pki/other.key" -out "$work/pki/other.pem" -days 2 \
+  -subj "/CN=other CA" 2>/dev/null
 if osslsigncode verify -CAfile "$work/pki/other.pem" -in "$work/signed/bin/kavendil.dll" >/dev/null 2>&1; then
   echo "kavendil.dll verified against a CA that did not issue its certificate"
   exit 1
