@@ -23,13 +23,16 @@ done
   tail -15
 grep -q "cp(300 K, air) = .*: the expected bits" "$work/create.log" || { echo "test_package did not pass"; exit 1; }
 # The package: the header, the module and the CMake package.
-package=$("$conan" cache path "kavendil/$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt" | head -1)" \
-  --folder package 2>/dev/null || true)
-if [ -z "$package" ]; then
-  package=$(dirname "$(find "$CONAN_HOME/p" -path '*/p/include/kavendil.h' | head -1)")/..
-fi
+package=$(find "$CONAN_HOME/p" -path '*/p/include/kavendil.h' | head -1)
+[ -n "$package" ] || { echo "no package with include/kavendil.h in the Conan cache"; exit 1; }
+package=$(dirname "$(dirname "$package")")
 for pattern in include/kavendil.h 'lib*/kavendil.so' 'lib*/cmake/kavendil/kavendil-config.cmake' licenses/LICENSE; do
   found=$(cd "$package" && find . -path "./$pattern" | head -1)
   [ -n "$found" ] || { echo "not in the package: $pattern ($package)"; ls -R "$package" | head -40; exit 1; }
 done
+# The module alone, where the build can leave the tools out.
+if grep -q KAVENDIL_BUILD_TOOLS "$source_dir/CMakeLists.txt" && [ -n "$(find "$package" -name 'kavendil-eval*')" ]; then
+  echo "the package holds the evaluator: the recipe did not build the module alone"
+  exit 1
+fi
 echo "conan create: the package holds the header, the module and the CMake package"
