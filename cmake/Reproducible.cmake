@@ -59,6 +59,10 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   endif()
 endif()
 
-# CPack runs ReproducibleArchives.cmake on the packages it made.
+# CPack runs ReproducibleArchives.cmake and ReproducibleDeb.cmake on the
+# packages it made.
 set(CPACK_KAVENDIL_SOURCE_DATE_EPOCH ${KAVENDIL_SOURCE_DATE_EPOCH})
-list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleArchives.cmake)
+find_program(KAVENDIL_DPKG_DEB_PROGRAM dpkg-deb DOC "dpkg-deb, to write the .deb packages reproducibly")
+set(CPACK_KAVENDIL_DPKG_DEB "${KAVENDIL_DPKG_DEB_PROGRAM}")
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleArchives.cmake
+     ${CMAKE_CURRENT_LIST_DIR}/ReproducibleDeb.cmake)

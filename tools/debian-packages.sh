@@ -36,6 +36,9 @@ packages=(
   # Node to test the JavaScript package, Chart.js for the web page, and
   # headless Chromium driven by Selenium to test the page.
   emscripten binaryen wabt nodejs libjs-chart.js chromium chromium-driver python3-selenium
+  # The release set (tools/release.sh): Authenticode signing of the Windows
+  # images, the OpenPGP signature over SHA256SUMS, the test's throwaway keys.
+  osslsigncode gnupg openssl
 )
 # npm comes with a Node that is not Debian's (NodeSource's bundles it, and
 # Debian's npm package conflicts with that nodejs): only when none is found.

@@ -1,11 +1,11 @@
 # cmake -DSOURCE_DIR=<sources> -DWORK_DIR=<scratch> -DGENERATOR=Ninja
 #       -DC_COMPILER=cc -DCXX_COMPILER=c++ -DCPACK=cpack -DSOURCE_DATE_EPOCH=<time>
-#       -P check_reproducible.cmake
+#       [-DDEB=ON] -P check_reproducible.cmake
 #
 # Builds the same sources twice, each copy in a folder of its own with a
 # different name and depth and built in a build folder of its own: configure,
-# build, `cpack -G TGZ`. The two modules and the two TGZ archives (main and
-# debug) must be the same bytes. Only the release's targets are built (no
+# build, `cpack -G TGZ` (and DEB with -DDEB=ON). The two modules, the two TGZ
+# archives (main and debug) and the .debs must be the same bytes. Only the release's targets are built (no
 # tests), with the same compilers as the calling build.
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,11 +37,15 @@ foreach(tree IN LISTS trees)
       -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
       ${toolchain_args})
   run("build ${tree}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
-  run("cpack ${tree}" ${CPACK} -G TGZ --config ${build}/CPackConfig.cmake -B ${build}/packages)
-  file(GLOB archives RELATIVE ${build}/packages ${build}/packages/*.tar.gz)
+  set(generators TGZ)
+  if(DEB)
+    set(generators "TGZ;DEB")
+  endif()
+  run("cpack ${tree}" ${CPACK} -G "${generators}" --config ${build}/CPackConfig.cmake -B ${build}/packages)
+  file(GLOB archives RELATIVE ${build}/packages ${build}/packages/*.tar.gz ${build}/packages/*.deb)
   list(SORT archives)
   if(NOT archives)
-    message(FATAL_ERROR "cpack made no .tar.gz in ${build}/packages")
+    message(FATAL_ERROR "cpack made no .tar.gz or .deb in ${build}/packages")
   endif()
   set(files_${tree} bin/kavendil.so)
   set(base_${tree} ${build})

@@ -1,0 +1,61 @@
+# Sourced by the release checks.
+
+# missing WHAT: under CI=true a missing tool fails the check; elsewhere the
+# check is skipped (exit 77) and says what to install.
+missing() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAILED: $* (CI=true: every tool must be there)"
+    exit 1
+  fi
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# venv_with DIR REQUIREMENT...: a virtual environment in DIR, made by the
+# python3 on PATH, with these from PyPI (test-only tools, never installed
+# into a system Python).
+venv_with() {
+  local dir=$1
+  shift
+  local python
+  python=$(command -v python3 || true)
+  [ -n "$python" ] || missing "needs python3"
+  "$python" -c 'import venv, ensurepip' 2>/dev/null || missing "needs python3's venv (apt-get install python3-venv)"
+  "$python" -m venv "$dir"
+  "$dir/bin/python" -m pip install -q "$@" >"$dir.pip.log" 2>&1 || {
+    cat "$dir.pip.log"
+    missing "could not install $* from PyPI into a virtual environment"
+  }
+}
+
+# make_test_signer DIR: a throwaway CA (DIR/ca.pem) and a code-signing
+# certificate issued by it, with its key in DIR/signer.pfx under the
+# password in DIR/password.
+make_test_signer() {
+  command -v openssl >/dev/null || missing "needs openssl (apt-get install openssl)"
+  mkdir -p "$1"
+  (
+    cd "$1"
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "/CN=kavendil test CA" \
+      -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=kavendil test signer" 2>/dev/null
+    printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >signer.ext
+    openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile signer.ext \
+      -out signer.pem 2>/dev/null
+    printf 'throwaway-password' >password
+    openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile ca.pem -passout file:password -out signer.pfx
+  )
+}
+
+# make_test_gpg_key DIR: a throwaway OpenPGP signing key in a new GNUPGHOME
+# DIR (exported); its fingerprint goes into test_gpg_key.
+make_test_gpg_key() {
+  command -v gpg >/dev/null || missing "needs gpg (apt-get install gnupg)"
+  mkdir -p "$1"
+  chmod 700 "$1"
+  export GNUPGHOME=$1
+  trap 'gpgconf --kill all >/dev/null 2>&1 || true' EXIT
+  gpg --batch --quiet --passphrase '' --quick-generate-key 'kavendil release test <release-test@invalid>' \
+    ed25519 sign 1d
+  test_gpg_key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')
+}

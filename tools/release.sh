@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Builds every package of a release into one folder, with SHA256SUMS over
+# the set and an SPDX 2.3 bill of materials per package:
+#   kavendil-<v>-linux-x86_64.tar.gz (+ -debug), kavendil_<v>_amd64.deb (+ dbgsym)
+#   kavendil-<v>-linux-aarch64.tar.gz (+ -debug), kavendil_<v>_arm64.deb (+ dbgsym)
+#   kavendil-<v>-windows-x64.zip (+ -debug), Authenticode-signed when a
+#   certificate is given
+#   the wheels: manylinux x86_64 and win_amd64
+#   kavendil-<v>.tar.gz, the sources of the commit (git archive), from a git checkout
+# The same commit gives the same bytes from any folder, unsigned.
+#
+# Usage: tools/release.sh [options]
+#   --out DIR                 the release folder (build/release/dist); emptied first
+#   --build DIR               the build folders' parent (build/release)
+#   --only LIST               some of linux-x64,linux-aarch64,windows-x64,source
+#   Authenticode (kavendil.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
+#   --sign-pfx FILE           PKCS#12 file with the certificate chain and key
+#   --sign-password-file FILE its password (or the token's PIN)
+#   --sign-pkcs11-module SO   a PKCS#11 module instead (e.g. opensc-pkcs11.so)
+#   --sign-pkcs11-cert ID     the certificate on the token (or --sign-certs FILE)
+#   --sign-certs FILE         the certificate chain as a PEM file
+#   --sign-key ID             the key on the token (pkcs11: URI)
+#   --timestamp URL           an RFC 3161 time-stamp server (repeatable)
+#   OpenPGP signature over SHA256SUMS (SHA256SUMS.asc):
+#   --gpg-key ID              the key to sign with (from $GNUPGHOME)
+# Each option may also be given in the environment: KAVENDIL_SIGN_PFX,
+# KAVENDIL_SIGN_PASSWORD_FILE, KAVENDIL_SIGN_PKCS11_MODULE, KAVENDIL_SIGN_PKCS11_CERT,
+# KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY.
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+out=$source_dir/build/release/dist
+build=$source_dir/build/release
+only=linux-x64,linux-aarch64,windows-x64,source
+timestamps=()
+[ -n "${KAVENDIL_TIMESTAMP_URL:-}" ] && timestamps+=("$KAVENDIL_TIMESTAMP_URL")
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out) out=$2 ;;
+    --build) build=$2 ;;
+    --only) only=$2 ;;
+    --sign-pfx) export KAVENDIL_SIGN_PFX=$2 ;;
+    --sign-password-file) export KAVENDIL_SIGN_PASSWORD_FILE=$2 ;;
+    --sign-pkcs11-module) export KAVENDIL_SIGN_PKCS11_MODULE=$2 ;;
+    --sign-pkcs11-cert) export KAVENDIL_SIGN_PKCS11_CERT=$2 ;;
+    --sign-certs) export KAVENDIL_SIGN_CERTS=$2 ;;
+    --sign-key) export KAVENDIL_SIGN_KEY=$2 ;;
+    --timestamp) timestamps+=("$2") ;;
+    --gpg-key) export KAVENDIL_GPG_KEY=$2 ;;
+    -h | --help)
+      sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+      exit 0
+      ;;
+    *)
+      echo "release.sh: unknown option $1 (see --help)" >&2
+      exit 2
+      ;;
+  esac
+  shift 2
+done
+if [ ${#timestamps[@]} -gt 0 ]; then
+  KAVENDIL_TIMESTAMP_URL=$(printf '%s\n' "${timestamps[@]}")
+  export KAVENDIL_TIMESTAMP_URL
+fi
+wanted() { case ",$only," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
+say() { echo "== release: $*"; }
+
+# The one time stamp of the set: the commit's, unless given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)
+  if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    echo "release.sh: no git commit to take the time from: set SOURCE_DATE_EPOCH" >&2
+    exit 2
+  fi
+fi
+export SOURCE_DATE_EPOCH
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+mkdir -p "$out" "$build"
+out=$(cd "$out" && pwd)
+build=$(cd "$build" && pwd)
+find "$out" -mindepth 1 -delete
+
+# configure_build NAME [CMAKE ARGS...]: a release build without the tests.
+configure_build() {
+  local name=$1
+  shift
+  say "build $name"
+  cmake -S "$source_dir" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKAVENDIL_BUILD_TESTS=OFF -DKAVENDIL_WARNINGS_AS_ERRORS=ON "$@" >"$build/$name.configure.log"
+  cmake --build "$build/$name"
+}
+# pack NAME: the build's CPack packages into the release folder.
+pack() {
+  local name=$1
+  rm -rf "$build/$name/packages"
+  say "cpack $name"
+  cpack --config "$build/$name/CPackConfig.cmake" -B "$build/$name/packages" >"$build/$name.cpack.log"
+  find "$build/$name/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
+    -exec cp {} "$out" \;
+}
+
+if wanted linux-x64; then
+  configure_build linux-x64
+  pack linux-x64
+  say "wheel linux-x64"
+  cmake --build "$build/linux-x64" --target python-wheel
+  cp "$build"/linux-x64/python-wheel/dist/kavendil-*.whl "$out"
+fi
+if wanted linux-aarch64; then
+  configure_build linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/aarch64-linux-gnu.cmake"
+  pack linux-aarch64
+fi
+if wanted windows-x64; then
+  configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"
+  bin=$build/windows-x64/bin
+  # Padded to where a signature starts: removing a signature later gives
+  # back these bytes (pad_pe.py).
+  python3 -B "$source_dir/tools/release/pad_pe.py" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+  if "$source_dir/tools/release/sign-windows.sh" --check; then
+    say "Authenticode-signing kavendil.dll and kavendil-eval.exe"
+    "$source_dir/tools/release/sign-windows.sh" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+    signed="Authenticode-signed"
+  else
+    say "UNSIGNED: no code-signing certificate given: kavendil.dll and kavendil-eval.exe are not Authenticode-signed"
+    signed="UNSIGNED (no code-signing certificate given)"
+  fi
+  # The wheel again, with the signed module; the build must not link anew.
+  dll_hash=$(sha256sum <"$bin/kavendil.dll")
+  cmake --build "$build/windows-x64" --target python-wheel
+  if [ "$(sha256sum <"$bin/kavendil.dll")" != "$dll_hash" ]; then
+    echo "release.sh: the build replaced the signed kavendil.dll" >&2
+    exit 1
+  fi
+  pack windows-x64
+  cp "$build"/windows-x64/python-wheel/kavendil-*.whl "$out"
+fi
+if wanted source; then
+  if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
+    version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt" | head -1)
+    say "source archive of $(git -C "$source_dir" rev-parse --short HEAD)"
+    git -C "$source_dir" -c tar.tar.gz.command="gzip -cn9" archive --format=tar.gz \
+      --prefix="kavendil-$version/" -o "$out/kavendil-$version.tar.gz" HEAD
+  else
+    say "no git checkout: no source archive"
+  fi
+fi
+
+say "bills of materials"
+python3 -B "$source_dir/tools/release/sbom.py" --source "$source_dir" --epoch "$SOURCE_DATE_EPOCH" "$out"
+say "checksums"
+"$source_dir/tools/release/checksums.sh" "$out"
+say "done: $out"
+(cd "$out" && ls -l)
+[ -n "${signed:-}" ] && say "Windows binaries: $signed"
+exit 0
