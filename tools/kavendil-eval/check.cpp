@@ -105,8 +105,7 @@ int run_check(const host::Exports &exports, const VerificationData &data,
     }
   }
   if (failed == 0 && grids_failed == 0) {
-    std::printf("all %zu cases passed%s\n", data.cases.size(),
-                data.digests.empty() ? "" : ", every dense grid as expected");
+    std::printf("all %zu cases passed\n", data.cases.size());
     return 0;
   }
   if (grids_failed != 0) {

@@ -41,7 +41,7 @@ from kavendil import _verification as data_format  # noqa: E402  the grids, the 
 
 FORMAT_HEADER = data_format.HEADER
 # The evaluator's fixture: the first this many cases of every group.
-FIXTURE_CASES = 12
+FIXTURE_CASES = 24
 SEED = 20261222
 
 INF = math.inf

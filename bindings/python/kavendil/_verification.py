@@ -147,7 +147,7 @@ def default_cases_path() -> str:
 
 
 def _quoted(text: bytes) -> str:
-    shown = text[:40].decode("ascii", "backslashreplace")
+    shown = text[:40].decode("utf-8", "replace")
     return "'" + shown + ("...'" if len(text) > 40 else "'")
 
 
