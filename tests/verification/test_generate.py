@@ -1,6 +1,7 @@
 """The verification cases catch faulty modules and pass right ones.
 
-Run by Debian's /usr/bin/python3 (standard library only):
+Run by Debian's /usr/bin/python3 (the standard library; numpy for the dense
+grids, whose tests skip without it outside CI):
 
     /usr/bin/python3 -B -m unittest -v test_generate     (from tests/verification)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the verification cases of the five exports (tools/verification/cases.txt).
 
-Run by Debian's /usr/bin/python3, standard library only:
+Run by Debian's /usr/bin/python3 (the standard library, and numpy for the
+dense grids' digests):
 
     /usr/bin/python3 tools/verification/generate.py [--output FILE]
 

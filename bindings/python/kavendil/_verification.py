@@ -2,7 +2,7 @@
 digests of three exports over dense grids of states.
 
 docs/verification.md states the format; this is its one reader and judge in
-Python (the C++ one is tools/verification/data.cpp, and both refuse the same
+Python (the C++ one is tools/verification/verification_data.cpp; both refuse the same
 malformed lines with the same messages). In short, after the header
 ``kavendil-verification 1`` every line is a case::
 
@@ -38,14 +38,6 @@ FILL_BITS = 0x7FF8DEAD0000BEEF
 MAX_LINE_BYTES = 4096
 MAX_CELLS = 64
 
-_EXPORTS = {
-    # name: (state layout, reads the count)
-    "XT48IF_PUAVMOLW": (False, False),
-    "XT48IF_PUGENTHM": (True, True),
-    "XT48IF_PUGHCAPM": (True, False),
-    "XT48IF_PUGHCAPMCV": (True, False),
-    "XT48IF_PUGVISC": (True, True),
-}
 _INTEGER = re.compile(rb"0|-?[1-9][0-9]{0,18}")
 _BITS = re.compile(rb"[0-9a-f]{16}")
 _DIGEST = re.compile(rb"[0-9a-f]{64}")
@@ -172,10 +164,12 @@ def _case(number: int, data: bytes, text: str) -> Tuple[Optional[Case], str]:
     fields = data.split(b" ")
     if len(fields) != 8:
         return None, "a case has 8 fields separated by single spaces, this line has %d" % len(fields)
+    from . import _BY_NAME
+
     name = fields[0].decode("ascii", "replace")
-    if name not in _EXPORTS:
+    if name not in _BY_NAME:
         return None, "unknown export " + _quoted(fields[0])
-    state, reads_count = _EXPORTS[name]
+    state, reads_count = _BY_NAME[name].state_layout, _BY_NAME[name].reads_count
     count = _integer(fields[1])
     if count is None:
         return None, "COUNT %s is not a whole number" % _quoted(fields[1])
@@ -450,8 +444,8 @@ def grid_states(export: str) -> int:
 
 def _grid_digest(module: "Module", export: str) -> Optional[str]:
     vector = getattr(module, "_vector", None)
-    if vector is None or not hasattr(vector, "evaluate_cells"):
-        return None
+    if vector is None or not hasattr(vector, "evaluate_cells") or struct.pack("=d", 1.0) != struct.pack("<d", 1.0):
+        return None  # no compiled loop, or a big-endian host, whose results hash as other bytes
     address = module._addresses[export]  # type: ignore[attr-defined]
     outer, inner = grid_axes(export)
     hasher = hashlib.blake2b(digest_size=32)
@@ -468,8 +462,6 @@ def _grid_digest(module: "Module", export: str) -> Optional[str]:
         for z1, z2 in outer:
             vector.evaluate(address, temperatures, results, z1, z2, 2)
             hasher.update(results.tobytes())
-    if struct.pack("=d", 1.0) != struct.pack("<d", 1.0):
-        return None  # a big-endian host would hash other bytes
     return hasher.hexdigest()
 
 
