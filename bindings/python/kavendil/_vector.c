@@ -27,6 +27,25 @@ static int is_double_buffer(const Py_buffer *view) {
   return strcmp(format, "d") == 0;
 }
 
+/* The contiguous buffers of doubles to read and to write, or -1 with the
+ * exception set (what names them in the message). */
+static int double_buffers(PyObject *source, PyObject *target, Py_buffer *in, Py_buffer *out,
+                          const char *what) {
+  if (PyObject_GetBuffer(source, in, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0)
+    return -1;
+  if (PyObject_GetBuffer(target, out, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0) {
+    PyBuffer_Release(in);
+    return -1;
+  }
+  if (!is_double_buffer(in) || !is_double_buffer(out)) {
+    PyErr_Format(PyExc_TypeError, "%s: buffers of doubles expected", what);
+    PyBuffer_Release(out);
+    PyBuffer_Release(in);
+    return -1;
+  }
+  return 0;
+}
+
 /* evaluate(address, temperatures, results, z1, z2, count) */
 static PyObject *evaluate(PyObject *self, PyObject *args) {
   unsigned long long address;
@@ -45,16 +64,10 @@ static PyObject *evaluate(PyObject *self, PyObject *args) {
 
   Py_buffer in;
   Py_buffer out;
-  if (PyObject_GetBuffer(source, &in, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0)
+  if (double_buffers(source, target, &in, &out, "temperatures and results") < 0)
     return NULL;
-  if (PyObject_GetBuffer(target, &out, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0) {
-    PyBuffer_Release(&in);
-    return NULL;
-  }
   PyObject *result = NULL;
-  if (!is_double_buffer(&in) || !is_double_buffer(&out)) {
-    PyErr_SetString(PyExc_TypeError, "temperatures and results: buffers of doubles expected");
-  } else if (in.len != out.len) {
+  if (in.len != out.len) {
     PyErr_SetString(PyExc_ValueError, "results: as many cells as temperatures expected");
   } else {
     kavendil_routine routine = (kavendil_routine)(uintptr_t)address;
@@ -98,17 +111,11 @@ static PyObject *evaluate_cells(PyObject *self, PyObject *args) {
   }
   Py_buffer in;
   Py_buffer out;
-  if (PyObject_GetBuffer(source, &in, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0)
+  if (double_buffers(source, target, &in, &out, "cells and results") < 0)
     return NULL;
-  if (PyObject_GetBuffer(target, &out, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0) {
-    PyBuffer_Release(&in);
-    return NULL;
-  }
   PyObject *result = NULL;
   const Py_ssize_t n = out.len / (Py_ssize_t)sizeof(double);
-  if (!is_double_buffer(&in) || !is_double_buffer(&out)) {
-    PyErr_SetString(PyExc_TypeError, "cells and results: buffers of doubles expected");
-  } else if (in.len / (Py_ssize_t)sizeof(double) != n * width) {
+  if (in.len / (Py_ssize_t)sizeof(double) != n * width) {
     PyErr_SetString(PyExc_ValueError, "cells: width cells a result expected");
   } else {
     kavendil_routine routine = (kavendil_routine)(uintptr_t)address;
