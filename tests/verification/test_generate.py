@@ -426,7 +426,7 @@ class TheDenseGrids(unittest.TestCase):
     def test_the_axes_hold_as_many_states_as_the_data_says(self):
         for export in g.data_format.GRIDS:
             outer, inner = self.axes[export]
-            self.assertEqual(len(outer) * len(inner), g.data_format.grid_states(export))
+            self.assertEqual(len(outer) * len(inner), g.data_format.GRID_STATES)
 
 
 if __name__ == "__main__":

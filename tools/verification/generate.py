@@ -686,7 +686,7 @@ def digest_lines():
             hasher = hashlib.blake2b(digest_size=32)
             for block in grid_results(numpy, export):
                 hasher.update(block.astype("<f8", copy=False).tobytes())
-            lines.append("digest %s %d %s" % (export, data_format.grid_states(export),
+            lines.append("digest %s %d %s" % (export, data_format.GRID_STATES,
                                                hasher.hexdigest()))
     return lines
 

@@ -232,8 +232,8 @@ def _digest(number: int, data: bytes) -> Tuple[Optional[Digest], str]:
     if name not in GRIDS:
         return None, "no grid for %s" % _quoted(fields[1])
     states = _integer(fields[2])
-    if states != grid_states(name):
-        return None, "the grid of %s has %d states, not %s" % (name, grid_states(name), _quoted(fields[2]))
+    if states != GRID_STATES:
+        return None, "the grid of %s has %d states, not %s" % (name, GRID_STATES, _quoted(fields[2]))
     if not _DIGEST.fullmatch(fields[3]):
         return None, "DIGEST %s is not 64 lower-case hex digits" % _quoted(fields[3])
     return Digest(number, name, states, fields[3].decode("ascii")), ""
@@ -427,6 +427,7 @@ def _fractions(seed: int) -> List[float]:
 
 
 GRIDS = ("XT48IF_PUAVMOLW", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV")
+GRID_STATES = 2**26  # each
 
 
 def grid_axes(export: str) -> Tuple[List[Tuple[float, float]], List[float]]:
@@ -436,10 +437,6 @@ def grid_axes(export: str) -> Tuple[List[Tuple[float, float]], List[float]]:
     if export == "XT48IF_PUAVMOLW":
         return [(z, 0.0) for z in _fractions(4)], _fractions(5)
     return _compositions(), _axis(1, _TEMPERATURES)
-
-
-def grid_states(export: str) -> int:
-    return 2**26
 
 
 def _grid_digest(module: "Module", export: str) -> Optional[str]:
