@@ -61,14 +61,24 @@ std::string in_quotes(std::string_view text) {
   return out;
 }
 
-std::string str(std::int64_t value) { return std::to_string(value); }
+template <typename Number> std::string str(Number value) { return std::to_string(value); }
+
+// The fields of a line, or why it does not have `wanted` of them.
+std::string split_fields(std::string_view line, std::size_t wanted, const char *what,
+                         std::vector<std::string_view> &fields) {
+  fields = split(line, ' ');
+  if (fields.size() == wanted) {
+    return {};
+  }
+  return std::string(what) + " has " + str(wanted) +
+         " fields separated by single spaces, this line has " + str(fields.size());
+}
 
 // One case line (comment already cut off); on error returns the reason.
 std::string parse_case(std::string_view line, Case &c) {
-  const std::vector<std::string_view> fields = split(line, ' ');
-  if (fields.size() != 8) {
-    return "a case has 8 fields separated by single spaces, this line has " +
-           str(static_cast<std::int64_t>(fields.size()));
+  std::vector<std::string_view> fields;
+  if (std::string reason = split_fields(line, 8, "a case", fields); !reason.empty()) {
+    return reason;
   }
   c.info = host::find_export(std::string(fields[0]));
   if (c.info == nullptr) {
@@ -90,8 +100,7 @@ std::string parse_case(std::string_view line, Case &c) {
   }
   const std::vector<std::string_view> cells = split(fields[4], ',');
   if (cells.size() > max_cells) {
-    return "X has " + str(static_cast<std::int64_t>(cells.size())) + " cells, more than " +
-           str(max_cells);
+    return "X has " + str(cells.size()) + " cells, more than " + str(max_cells);
   }
   for (const std::string_view part : cells) {
     std::uint64_t bits = 0;
@@ -134,13 +143,12 @@ std::string parse_case(std::string_view line, Case &c) {
   const bool state = c.info->layout == host::Layout::state;
   const std::size_t entries = state ? 3 : 1;
   if (c.idx.size() < entries) {
-    return std::string(c.info->name) + " reads " + str(static_cast<std::int64_t>(entries)) +
-           " positions, IDX holds " + str(static_cast<std::int64_t>(c.idx.size()));
+    return std::string(c.info->name) + " reads " + str(entries) + " positions, IDX holds " +
+           str(c.idx.size());
   }
   for (std::size_t k = 0; k < c.idx.size(); ++k) {
     if (c.idx[k] < 1 || c.idx[k] > x_length) {
-      return "IDX(" + str(static_cast<std::int64_t>(k + 1)) + ") = " + str(c.idx[k]) +
-             " lies outside X";
+      return "IDX(" + str(k + 1) + ") = " + str(c.idx[k]) + " lies outside X";
     }
   }
   const std::int64_t first = state ? c.idx[2] : c.idx[0];
@@ -156,10 +164,9 @@ std::string parse_case(std::string_view line, Case &c) {
 }
 
 std::string parse_digest(std::string_view line, Digest &d) {
-  const std::vector<std::string_view> fields = split(line, ' ');
-  if (fields.size() != 4) {
-    return "a digest has 4 fields separated by single spaces, this line has " +
-           str(static_cast<std::int64_t>(fields.size()));
+  std::vector<std::string_view> fields;
+  if (std::string reason = split_fields(line, 4, "a digest", fields); !reason.empty()) {
+    return reason;
   }
   d.info = host::find_export(std::string(fields[1]));
   if (d.info == nullptr || !has_grid(*d.info)) {
@@ -167,8 +174,8 @@ std::string parse_digest(std::string_view line, Digest &d) {
   }
   std::int64_t states = 0;
   if (!parse_int(fields[2], states) || static_cast<std::uint64_t>(states) != grid_states) {
-    return "the grid of " + std::string(d.info->name) + " has " +
-           str(static_cast<std::int64_t>(grid_states)) + " states, not " + in_quotes(fields[2]);
+    return "the grid of " + std::string(d.info->name) + " has " + str(grid_states) +
+           " states, not " + in_quotes(fields[2]);
   }
   d.states = grid_states;
   if (!parse_hex(fields[3], 64)) {
