@@ -20,7 +20,7 @@ The digests of molar mass, cp and cv over their dense grids (the grids are
 defined once, in the package's kavendil/_verification.py) come from numpy's
 float64 elementwise operations, each of which rounds once and contracts
 nothing: the formulas in their fixed order, an array at a time. Without numpy
-(Debian: python3-numpy) the file is written without them, with a warning.
+(Debian: python3-numpy) nothing is written.
 
 The evaluator's own tests use a named subset of the cases, FIXTURE_CASES of
 each group, written to tests/eval/fixture-cases.txt.
@@ -723,10 +723,11 @@ def main():
     builder = build()
     digests = digest_lines()
     if not digests:
-        print("warning: no numpy (Debian: python3-numpy): the dense-grid digests are left out",
-              file=sys.stderr)
-        if os.environ.get("CI") == "true":
-            return 1
+        # CTest reads SKIPPED as a skip; under CI a missing toolchain fails.
+        skip = args.compare_with and os.environ.get("CI") != "true"
+        print("%s: the dense grids' digests need numpy (apt-get install python3-numpy)"
+              % ("SKIPPED" if skip else "error"), file=sys.stderr)
+        return 0 if skip else 1
     status = write_and_compare(builder.text(digests), args.output, args.compare_with)
     return status | write_and_compare(builder.text(per_group=FIXTURE_CASES), args.fixture_output,
                                       args.compare_fixture_with)
