@@ -96,7 +96,7 @@ void Blake2b::update(const unsigned char *data, std::size_t size) {
     // The last block is compressed by hex_digest, with its flag.
     if (used_ == block_.size()) {
       counter_low_ += block_.size();
-      counter_high_ += counter_low_ < block_.size();
+      counter_high_ += counter_low_ < block_.size() ? 1 : 0;
       compress(false);
       used_ = 0;
     }
@@ -110,7 +110,7 @@ void Blake2b::update(const unsigned char *data, std::size_t size) {
 
 std::string Blake2b::hex_digest() {
   counter_low_ += used_;
-  counter_high_ += counter_low_ < used_;
+  counter_high_ += counter_low_ < used_ ? 1 : 0;
   std::memset(block_.data() + used_, 0, block_.size() - used_);
   compress(true);
   static constexpr char digits[] = "0123456789abcdef";

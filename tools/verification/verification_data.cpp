@@ -257,7 +257,8 @@ bool read(const std::string &path, Data &data, std::string &error) {
     }
     if (c == '\n' || pending) {
       if (const std::string reason = take_line(line, seen_header, data, number); !reason.empty()) {
-        error = path + ":" + std::to_string(number) + ": " + reason;
+        error = path;
+        error.append(":").append(std::to_string(number)).append(": ").append(reason);
         return false;
       }
     }
@@ -268,7 +269,7 @@ bool read(const std::string &path, Data &data, std::string &error) {
     pending = false;
     ++number;
   }
-  if (std::ferror(file.get())) {
+  if (std::ferror(file.get()) != 0) {
     error = "cannot read the verification data " + path;
     return false;
   }
@@ -287,8 +288,8 @@ bool accepted(const Case &c, std::uint64_t result) {
   if (c.any_result || result == c.expected) {
     return true;
   }
-  const double value = std::bit_cast<double>(result);
-  const double expected = std::bit_cast<double>(c.expected);
+  const auto value = std::bit_cast<double>(result);
+  const auto expected = std::bit_cast<double>(c.expected);
   if (c.tolerance == 0.0) {
     return std::isnan(value) && std::isnan(expected);
   }
@@ -361,8 +362,8 @@ Outcome run(const host::Exports &exports, const Case &c) {
   if (c.any_result || outcome.result == c.expected) {
     return outcome;
   }
-  const double result = std::bit_cast<double>(outcome.result);
-  const double expected = std::bit_cast<double>(c.expected);
+  const auto result = std::bit_cast<double>(outcome.result);
+  const auto expected = std::bit_cast<double>(c.expected);
   outcome.deviation =
       std::isfinite(result) && std::isfinite(expected)
           ? std::fabs(result - expected) / ulp(expected)
