@@ -351,7 +351,7 @@ except ImportError:  # Debian: python3-numpy; required under CI=true
 
 
 @unittest.skipIf(numpy is None and os.environ.get("CI") != "true",
-                 "SKIPPED: no numpy (apt-get install python3-numpy)")
+                 "no numpy (apt-get install python3-numpy)")
 class TheDenseGrids(unittest.TestCase):
     """Every one-ulp fault of a fixed-order constant changes some result on
     its grid, so that the digest of a module with it differs."""
