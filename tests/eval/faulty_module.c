@@ -20,6 +20,7 @@
 #define FAULT_SHIFTED_FRACTIONS 5      /* molar mass reads its fractions one cell late */
 #define FAULT_ENTHALPY_IGNORES_COUNT 6 /* enthalpy sums both components whatever the count */
 #define FAULT_CP_READS_COUNT 7         /* cp sums only the first count components */
+#define FAULT_OXYGEN_B_ONE_ULP 8       /* oxygen's b in cp the double below -3.68e-09 */
 #ifndef FAULT
 #define FAULT FAULT_NONE
 #endif
@@ -55,7 +56,12 @@ static double cp(const double *X, const int64_t *IDX, const int64_t *N) {
   const double a1 = 0.03115;
 #endif
   const double c1 = cubic(a1, -1.356e-05, 2.679e-08, -1.168e-11, T) * z1;
-  const double c2 = cubic(0.028106, -3.68e-09, 1.745e-08, -1.065e-11, T) * z2;
+#if FAULT == FAULT_OXYGEN_B_ONE_ULP
+  const double b2 = -0x1.f9c67d41e8098p-29; /* wrong in about 1 of 24 million states */
+#else
+  const double b2 = -3.68e-09;
+#endif
+  const double c2 = cubic(0.028106, b2, 1.745e-08, -1.065e-11, T) * z2;
 #if FAULT == FAULT_CP_READS_COUNT
   return *N >= 2 ? c1 + c2 : (*N == 1 ? c1 : 0.0);
 #else

@@ -23,7 +23,7 @@ kavendil-verification 1
 
 XT48IF_PUAVMOLW 2 3 2 {z},{z},{one},{zero} 4 {mm} 0 # pure nitrogen, 28.013
 XT48IF_PUGHCAPM -1 1,2,3 1 {zero},{zero},{one},{one} 1 {cp} 0
-XT48IF_PUGVISC 0 1,9,3 3 {one},{one},{one},{one} 3 {zero} 0 # count 0 sums nothing
+XT48IF_PUGVISC 0 1,4,3 3 {one},{one},{one},{one} 3 {zero} 0 # count 0 sums nothing
 XT48IF_PUAVMOLW 2 2 1 {five},{one},{zero} X {mm} 0 # Y is X
 XT48IF_PUGENTHM 3 1,2,3 2 {one},{one},{one},{one} 2 * 0 # any value, nothing else written
 XT48IF_PUAVMOLW 1 1 1 {one},{zero} 1 {mm_next} 3e45798ee2308c3a # within 1e-8

@@ -1,6 +1,7 @@
 """The verification cases catch faulty modules and pass right ones.
 
-Run by Debian's /usr/bin/python3 (standard library only):
+Run by Debian's /usr/bin/python3 (the standard library; numpy for the dense
+grids, whose tests skip without it outside CI):
 
     /usr/bin/python3 -B -m unittest -v test_generate     (from tests/verification)
 
@@ -22,7 +23,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tools", "verification"))
 import generate as g  # noqa: E402
 
-FILL = 0x7FF8DEAD0000BEEF
+FILL = g.data_format.FILL_BITS
+read_lines = g.data_format.read_lines
+accepted = g.data_format.accepted
 
 
 def to_float(pattern):
@@ -33,36 +36,9 @@ def to_bits(value):
     return struct.unpack("<Q", struct.pack("<d", value))[0]
 
 
-class Case:
-    def __init__(self, number, fields):
-        self.line = number
-        self.export = fields[0]
-        self.count = int(fields[1])
-        self.idx = [int(p) for p in fields[2].split(",")]
-        self.iout = int(fields[3])
-        self.x = [int(h, 16) for h in fields[4].split(",")]
-        self.y = fields[5] if fields[5] == "X" else int(fields[5])
-        self.expected = None if fields[6] == "*" else int(fields[6], 16)
-        self.tolerance = 0.0 if fields[7] == "0" else to_float(int(fields[7], 16))
-
-
 def read_cases(text):
-    cases = []
-    header_seen = False
-    for number, line in enumerate(text.split("\n"), 1):
-        if not line.strip() or line.lstrip().startswith("#"):
-            continue
-        if not header_seen:
-            assert line == g.FORMAT_HEADER, line
-            header_seen = True
-            continue
-        data = line.split(" # ", 1)[0]
-        fields = data.split(" ")
-        assert len(fields) == 8, (number, line)
-        for h in fields[4].split(",") + ([fields[6]] if fields[6] != "*" else []):
-            assert len(h) == 16, (number, h)
-        cases.append(Case(number, fields))
-    return cases
+    """The cases of the generated text, through the package's reader."""
+    return read_lines(text.encode("utf-8").splitlines(keepends=True), "generated").cases
 
 
 TEXT = g.build().text()
@@ -194,23 +170,11 @@ class Module:
         return mu
 
 
-def accepted(case, result):
-    if case.expected is None:
-        return True
-    expected = to_float(case.expected)
-    value = to_float(result)
-    if result == case.expected:
-        return True
-    if case.tolerance == 0.0:
-        return math.isnan(expected) and math.isnan(value)
-    return math.isfinite(value) and abs(value - expected) <= case.tolerance
-
-
 def passes(module, case):
     """One case under the file's rules: the result accepted, nothing else
     changed."""
     x = list(case.x)
-    y = x if case.y == "X" else [FILL] * case.y
+    y = x if case.y_length is None else [FILL] * case.y_length
     before = list(y)
     try:
         module.call(case, x, y)
@@ -218,7 +182,7 @@ def passes(module, case):
         return False
     result = y[case.iout - 1]
     others_same = all(a == b for k, (a, b) in enumerate(zip(before, y)) if k != case.iout - 1)
-    if case.y != "X":
+    if case.y_length is not None:
         others_same = others_same and x == case.x
     return others_same and accepted(case, result)
 
@@ -366,17 +330,103 @@ class TheData(unittest.TestCase):
             mine = [c for c in CASES if c.export == export]
             with self.subTest(export=export):
                 self.assertEqual({c.count for c in mine}, set(range(-1, 4)))
-                self.assertIn("X", {c.y for c in mine})
-                self.assertTrue(any(c.y != "X" and c.y > c.iout > 1 for c in mine))
+                self.assertIn(None, {c.y_length for c in mine})
+                self.assertTrue(any(c.y_length is not None and c.y_length > c.iout > 1
+                                    for c in mine))
                 self.assertTrue(any(c.iout == 1 for c in mine))
 
     def test_positions_lie_inside_the_vectors(self):
         for case in CASES:
-            length = len(case.x) if case.y == "X" else case.y
+            length = len(case.x) if case.y_length is None else case.y_length
             self.assertTrue(1 <= case.iout <= length, case.line)
             self.assertTrue(all(1 <= p <= len(case.x) for p in case.idx), case.line)
             last = case.idx[0 if case.export == g.MOLAR_MASS else 2] + 1
             self.assertLessEqual(last, len(case.x), case.line)
+
+
+try:
+    import numpy
+except ImportError:  # Debian: python3-numpy; required under CI=true
+    numpy = None
+
+
+@unittest.skipIf(numpy is None and os.environ.get("CI") != "true",
+                 "no numpy (apt-get install python3-numpy)")
+class TheDenseGrids(unittest.TestCase):
+    """Every one-ulp fault of a fixed-order constant changes some result on
+    its grid, so that the digest of a module with it differs."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.axes = {export: g.data_format.grid_axes(export) for export in g.data_format.GRIDS}
+
+    @staticmethod
+    def nudged(value, direction):
+        return float(numpy.nextafter(value, direction * math.inf))
+
+    def heat_capacity_changes(self, export, cubics, offset):
+        """Whether changed constants alter some result on the grid. The cubics
+        are per temperature: only where one differs (everywhere, for another
+        offset) can the result, a block of compositions at a time."""
+        outer, inner = self.axes[export]
+        T = numpy.array(inner)
+
+        def cubic(k):
+            a, b, c, d = k
+            return ((d * T + c) * T + b) * T + a
+
+        right = [cubic(k) for k in (g.NITROGEN_CUBIC, g.OXYGEN_CUBIC)]
+        wrong = [cubic(k) for k in cubics]
+        where = numpy.flatnonzero((right[0] != wrong[0]) | (right[1] != wrong[1]))
+        if offset != g.CV_OFFSET:
+            where = numpy.arange(len(T))
+        for start in range(0, len(outer), 64):
+            z1 = numpy.array([z[0] for z in outer[start:start + 64]])
+            z2 = numpy.array([z[1] for z in outer[start:start + 64]])
+            results = [numpy.multiply.outer(z1, c[0][where]) + numpy.multiply.outer(z2, c[1][where])
+                       for c in (right, wrong)]
+            if export == g.CV:
+                results = [results[0] - g.CV_OFFSET, results[1] - offset]
+            if numpy.any(results[0] != results[1]):
+                return True
+        return False
+
+    def test_a_heat_capacity_coefficient_one_ulp_off_changes_the_grid(self):
+        for export in (g.CP, g.CV):
+            for i, j in itertools.product(range(2), range(4)):
+                for direction in (1, -1):
+                    with self.subTest(export=export, row=i, coefficient="abcd"[j], direction=direction):
+                        cubics = with_item((g.NITROGEN_CUBIC, g.OXYGEN_CUBIC), i, j,
+                                           lambda v: self.nudged(v, direction))
+                        self.assertTrue(self.heat_capacity_changes(export, cubics, g.CV_OFFSET))
+
+    def test_the_cv_offset_one_ulp_off_changes_the_grid(self):
+        for direction in (1, -1):
+            with self.subTest(direction=direction):
+                self.assertTrue(self.heat_capacity_changes(
+                    g.CV, (g.NITROGEN_CUBIC, g.OXYGEN_CUBIC), self.nudged(g.CV_OFFSET, direction)))
+
+    def test_a_molar_mass_one_ulp_off_changes_the_grid(self):
+        outer, inner = self.axes[g.MOLAR_MASS]
+        z1 = numpy.array([z for z, _ in outer])
+        z2 = numpy.array(inner)
+        right = (z1 * g.NITROGEN_MOLAR_MASS, z2 * g.OXYGEN_MOLAR_MASS)
+        for component in range(2):
+            for direction in (1, -1):
+                with self.subTest(component=component, direction=direction):
+                    masses = [g.NITROGEN_MOLAR_MASS, g.OXYGEN_MOLAR_MASS]
+                    masses[component] = self.nudged(masses[component], direction)
+                    wrong = (z1 * masses[0], z2 * masses[1])
+                    # Rows of the outer axis at a time: the whole grid is 512 MB.
+                    self.assertTrue(any(
+                        numpy.any(numpy.add.outer(right[0][k:k + 64], right[1])
+                                  != numpy.add.outer(wrong[0][k:k + 64], wrong[1]))
+                        for k in range(0, len(z1), 64)))
+
+    def test_the_axes_hold_as_many_states_as_the_data_says(self):
+        for export in g.data_format.GRIDS:
+            outer, inner = self.axes[export]
+            self.assertEqual(len(outer) * len(inner), g.data_format.GRID_STATES)
 
 
 if __name__ == "__main__":

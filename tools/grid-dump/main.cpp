@@ -5,11 +5,11 @@
 //
 //   kavendil-grid-dump [--module PATH] [--cases FILE] > dump.txt   the module beside it by default
 //   kavendil-grid-dump --compare EXPECTED ACTUAL [--cases FILE]     exit 0 when they agree
-#include "cases.h"
 #include "dump.h"
 #include "exports.h"
 #include "grid.h"
 #include "module_loader.h"
+#include "verification_data.h"
 
 #include <bit>
 #include <cstdio>
@@ -29,12 +29,12 @@ int usage() {
 // case with a count below 2 puts the second one past X). Each column of the
 // grid then calls its export at that state with its count.
 std::vector<kavendil::grid::State> case_states(const std::string &path, std::string &error) {
-  std::vector<kavendil::eval::VerificationCase> cases;
+  kavendil::verification::Data data;
   std::vector<kavendil::grid::State> states;
-  if (!kavendil::eval::read_cases(path, cases, error)) {
+  if (!kavendil::verification::read(path, data, error)) {
     return states;
   }
-  for (const kavendil::eval::VerificationCase &c : cases) {
+  for (const kavendil::verification::Case &c : data.cases) {
     const auto cell = [&c](std::int64_t position) {
       const bool inside = position >= 1 && static_cast<std::size_t>(position) <= c.x.size();
       return inside ? std::bit_cast<double>(c.x[static_cast<std::size_t>(position - 1)]) : 0.0;

@@ -1,7 +1,6 @@
 // kavendil-eval: loads the kavendil module the way a host does, calls all
 // five exports for each requested state and prints the results; or checks
 // the module against the verification data, or compares it with another.
-#include "cases.h"
 #include "check.h"
 #include "compare.h"
 #include "exports.h"
@@ -128,11 +127,11 @@ int main(int argc, char **argv) {
 
   // The data is read before the module is loaded: a bad file is reported
   // on its own, and nothing runs.
-  std::vector<kavendil::eval::VerificationCase> cases;
+  kavendil::eval::VerificationData cases;
   std::string data;
   if (options.mode == kavendil::eval::Mode::check) {
     data = cases_path(options, error);
-    if (data.empty() || !kavendil::eval::read_cases(data, cases, error)) {
+    if (data.empty() || !kavendil::eval::read(data, cases, error)) {
       return fail(error, exit_usage);
     }
   }

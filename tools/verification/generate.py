@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the verification cases of the five exports (tools/verification/cases.txt).
 
-Run by Debian's /usr/bin/python3, standard library only:
+Run by Debian's /usr/bin/python3 (the standard library, and numpy for the
+dense grids' digests):
 
     /usr/bin/python3 tools/verification/generate.py [--output FILE]
 
@@ -14,10 +15,20 @@ is called (pow in the viscosity), the tolerance is derived here from exact
 (fractions) or high-precision (decimal) arithmetic; docs/verification.md
 explains each rule. The output is the same on every run: a fixed seed, no
 clock, no dictionary-order dependence.
+
+The digests of molar mass, cp and cv over their dense grids (the grids are
+defined once, in the package's kavendil/_verification.py) come from numpy's
+float64 elementwise operations, each of which rounds once and contracts
+nothing: the formulas in their fixed order, an array at a time. Without numpy
+(Debian: python3-numpy) nothing is written.
+
+The evaluator's own tests use a named subset of the cases, FIXTURE_CASES of
+each group, written to tests/eval/fixture-cases.txt.
 """
 
 import argparse
 import decimal
+import hashlib
 import math
 import os
 import random
@@ -25,7 +36,13 @@ import struct
 import sys
 from fractions import Fraction
 
-FORMAT_HEADER = "kavendil-verification 1"
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "bindings", "python"))
+from kavendil import _verification as data_format  # noqa: E402  the grids, the reader
+
+FORMAT_HEADER = data_format.HEADER
+# The evaluator's fixture: the first this many cases of every group.
+FIXTURE_CASES = 24
 SEED = 20261222
 
 INF = math.inf
@@ -397,7 +414,8 @@ class Builder:
                       comment_for(T, shown, expected)))
         return True
 
-    def text(self):
+    def text(self, digests=(), per_group=None):
+        """The file; per_group: only the first cases of each group."""
         lines = [
             "# kavendil verification cases: one host call a line.",
             "#   EXPORT COUNT IDX IOUT X Y EXPECTED TOLERANCE # T, z and expected in decimal",
@@ -407,10 +425,16 @@ class Builder:
             "# docs/verification.md describes the format and each export's rule.",
             FORMAT_HEADER,
         ]
+        if per_group is not None:
+            lines[0] = "# The first %d cases of each group of the verification cases." % per_group
         for title, cases in self.groups:
             lines.append("")
             lines.append("# " + title)
-            lines.extend(case.line() for case in cases)
+            lines.extend(case.line() for case in cases[:per_group])
+        if digests:
+            lines.append("")
+            lines.append("# Digests: BLAKE2b-256 of each export's result bits over its dense grid")
+            lines.extend(digests)
         return "\n".join(lines) + "\n"
 
 
@@ -622,29 +646,91 @@ def counted_states(b, export, temperatures, compositions, rng):
         made += b.counted(export, random_temperature(rng), z, count)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--output", default=os.path.join(here, "cases.txt"))
-    parser.add_argument("--compare-with", metavar="FILE",
-                        help="exit 1 unless FILE holds exactly what was written")
-    args = parser.parse_args()
-    text = build().text()
-    with open(args.output, "w", encoding="utf-8", newline="\n") as out:
+# ---------------------------------------------------------------- dense grids
+
+
+def grid_results(numpy, export):
+    """The results over the export's grid, a block of outer rows at a time,
+    by numpy's float64 operations in the formula's order."""
+    outer, inner = data_format.grid_axes(export)
+    inner = numpy.array(inner, dtype="<f8")
+    if export == MOLAR_MASS:
+        nitrogen = numpy.array([z1 for z1, _ in outer], dtype="<f8") * NITROGEN_MOLAR_MASS
+        oxygen = inner * OXYGEN_MOLAR_MASS
+        for start in range(0, len(outer), 512):
+            yield numpy.add.outer(nitrogen[start:start + 512], oxygen)
+        return
+
+    def cubic_of(k):
+        a, b, c, d = k
+        return ((d * inner + c) * inner + b) * inner + a
+
+    c1, c2 = cubic_of(NITROGEN_CUBIC), cubic_of(OXYGEN_CUBIC)
+    z1 = numpy.array([z[0] for z in outer], dtype="<f8")
+    z2 = numpy.array([z[1] for z in outer], dtype="<f8")
+    for start in range(0, len(outer), 64):
+        block = numpy.multiply.outer(z1[start:start + 64], c1) + numpy.multiply.outer(
+            z2[start:start + 64], c2)
+        yield block - CV_OFFSET if export == CV else block
+
+
+def digest_lines():
+    """One digest line an export with a grid; none without numpy."""
+    try:
+        import numpy
+    except ImportError:
+        return []
+    lines = []
+    with numpy.errstate(all="ignore"):
+        for export in data_format.GRIDS:
+            hasher = hashlib.blake2b(digest_size=32)
+            for block in grid_results(numpy, export):
+                hasher.update(block.astype("<f8", copy=False).tobytes())
+            lines.append("digest %s %d %s" % (export, data_format.GRID_STATES,
+                                               hasher.hexdigest()))
+    return lines
+
+
+def write_and_compare(text, output, committed):
+    with open(output, "w", encoding="utf-8", newline="\n") as out:
         out.write(text)
-    if args.compare_with:
-        with open(args.compare_with, encoding="utf-8", newline="") as committed:
-            old = committed.read()
-        if old != text:
-            new_lines, old_lines = text.split("\n"), old.split("\n")
-            line = next((k for k, (a, b) in enumerate(zip(new_lines, old_lines)) if a != b),
-                        min(len(new_lines), len(old_lines)))
-            print("%s differs from what the generator writes (%s), first at line %d;\n"
-                  "regenerate it with /usr/bin/python3 tools/verification/generate.py and commit it"
-                  % (args.compare_with, args.output, line + 1))
-            return 1
-        print("%s is what the generator writes" % args.compare_with)
+    if not committed:
+        return 0
+    with open(committed, encoding="utf-8", newline="") as handle:
+        old = handle.read()
+    if old != text:
+        new_lines, old_lines = text.split("\n"), old.split("\n")
+        line = next((k for k, (a, b) in enumerate(zip(new_lines, old_lines)) if a != b),
+                    min(len(new_lines), len(old_lines)))
+        print("%s differs from what the generator writes (%s), first at line %d;\n"
+              "regenerate it with /usr/bin/python3 tools/verification/generate.py and commit it"
+              % (committed, output, line + 1))
+        return 1
+    print("%s is what the generator writes" % committed)
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--output", default=os.path.join(HERE, "cases.txt"))
+    parser.add_argument("--fixture-output",
+                        default=os.path.join(HERE, "..", "..", "tests", "eval", "fixture-cases.txt"))
+    parser.add_argument("--compare-with", metavar="FILE",
+                        help="exit 1 unless FILE holds exactly the cases written")
+    parser.add_argument("--compare-fixture-with", metavar="FILE",
+                        help="exit 1 unless FILE holds exactly the fixture written")
+    args = parser.parse_args()
+    builder = build()
+    digests = digest_lines()
+    if not digests:
+        # CTest reads SKIPPED as a skip; under CI a missing toolchain fails.
+        skip = args.compare_with and os.environ.get("CI") != "true"
+        print("%s: the dense grids' digests need numpy (apt-get install python3-numpy)"
+              % ("SKIPPED" if skip else "error"), file=sys.stderr)
+        return 0 if skip else 1
+    status = write_and_compare(builder.text(digests), args.output, args.compare_with)
+    return status | write_and_compare(builder.text(per_group=FIXTURE_CASES), args.fixture_output,
+                                      args.compare_fixture_with)
 
 
 if __name__ == "__main__":
