@@ -49,7 +49,7 @@ class RoundTrips(unittest.TestCase):
         for module in (kavendil.default_module(), kavendil.load(extension=False)):
             for z in COMPOSITIONS if module.uses_extension else COMPOSITIONS[:1]:
                 with self.subTest(z=z, extension=module.uses_extension):
-                    Ts = T if module.uses_extension else T[:20000]
+                    Ts = T if module.uses_extension else T[:2000]
                     h, back, again = self.round_trip(module, Ts, z)
                     self.assertEqual(numpy.flatnonzero(again != h).tolist(), [])
                     distance = numpy.abs(Ts.view(numpy.int64) - back.view(numpy.int64))

@@ -432,6 +432,23 @@ def temperature_from_enthalpy(h: Any, z: Any) -> Any:
     return default_module().temperature_from_enthalpy(h, z)
 
 
+# With the compiled extension the friendly functions are its own: the
+# common calls (a number or a float64 numpy array against a pair, inside
+# the ranges) never enter Python; every other call, and every call that
+# raises or warns, is handed to the Python function above.
+if _vector_extension is not None:
+    _vector_extension.configure(
+        default_module,
+        (molar_mass, enthalpy, cp, cv, viscosity),
+        tuple(tuple(_ranges.of(name, count) for count in (0, 1, 2)) for name in EXPORTS),
+    )
+    molar_mass = _vector_extension.molar_mass  # noqa: F811
+    cp = _vector_extension.cp  # noqa: F811
+    cv = _vector_extension.cv  # noqa: F811
+    enthalpy = _vector_extension.enthalpy  # noqa: F811
+    viscosity = _vector_extension.viscosity  # noqa: F811
+
+
 def verify(module: Optional[Module] = None, cases: Optional[str] = None) -> "VerificationReport":
     """Runs the verification data (``cases``, by default the copy shipped
     with the package) through ``module`` (by default the default module)."""

@@ -176,6 +176,89 @@ static int refused(double T, double z1, double z2) {
   return off > 1e-6 || off < -1e-6;
 }
 
+typedef struct {
+  Py_ssize_t refused; /* flat index of the first state refused, or -1 */
+  Py_ssize_t outside; /* how many states lie outside the ranges */
+  Py_ssize_t first_outside;
+} Tally;
+
+/* results = the export at every state of the inputs (inputs[3] the
+ * results), shaped as `shape_of`; checked against `ranges` unless NULL.
+ * Runs without the interpreter lock. */
+static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
+                const Py_buffer *shape_of, const double *ranges, Tally *tally) {
+  tally->refused = -1;
+  tally->outside = 0;
+  tally->first_outside = -1;
+  const int ndim = shape_of->ndim;
+  Py_ssize_t total = 1;
+  for (int d = 0; d < ndim; ++d)
+    total *= shape_of->shape[d];
+  if (total == 0)
+    return;
+  const Py_ssize_t inner = ndim > 0 ? shape_of->shape[ndim - 1] : 1;
+  Py_ssize_t step[4];
+  for (int k = 0; k < 4; ++k)
+    step[k] = inputs[k].held && ndim > 0 ? inputs[k].view.strides[ndim - 1] : 0;
+  Py_ssize_t index[max_dims] = {0};
+  const int64_t *idx = which == 0 ? state_idx + 2 : state_idx;
+  double X[4] = {0.0, 0.0, inputs[1].constant, inputs[2].constant};
+  Py_ssize_t flat = 0;
+  for (;;) {
+    char *at[4];
+    for (int k = 0; k < 4; ++k) {
+      at[k] = inputs[k].held ? (char *)inputs[k].view.buf : (char *)&inputs[k].constant;
+      for (int d = 0; inputs[k].held && d + 1 < ndim; ++d)
+        at[k] += index[d] * inputs[k].view.strides[d];
+    }
+    for (Py_ssize_t i = 0; i < inner; ++i, ++flat) {
+      memcpy(&X[0], at[0] + i * step[0], sizeof(double));
+      memcpy(&X[2], at[1] + i * step[1], sizeof(double));
+      memcpy(&X[3], at[2] + i * step[2], sizeof(double));
+      double Y;
+      routine(X, &N, &Y, NULL, idx, &result_position, NULL);
+      memcpy(at[3] + i * step[3], &Y, sizeof(double));
+      if (ranges != NULL) {
+        if (tally->refused < 0 && refused(X[0], X[2], X[3]))
+          tally->refused = flat;
+        if ((X[2] != 0.0 && !within(X[0], ranges[0], ranges[1])) ||
+            (X[3] != 0.0 && !within(X[0], ranges[2], ranges[3]))) {
+          if (tally->outside++ == 0)
+            tally->first_outside = flat;
+        }
+      }
+    }
+    int d = ndim - 2;
+    for (; d >= 0; --d) {
+      if (++index[d] < shape_of->shape[d])
+        break;
+      index[d] = 0;
+    }
+    if (d < 0)
+      break;
+  }
+}
+
+/* Whether every held input has the shape of `shape_of`; else ValueError. */
+static int same_shapes(Input inputs[4], const Py_buffer *shape_of) {
+  if (shape_of->ndim > max_dims) {
+    PyErr_SetString(PyExc_ValueError, "too many dimensions");
+    return 0;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (!inputs[k].held)
+      continue;
+    int same = inputs[k].view.ndim == shape_of->ndim;
+    for (int d = 0; same && d < shape_of->ndim; ++d)
+      same = inputs[k].view.shape[d] == shape_of->shape[d];
+    if (!same) {
+      PyErr_SetString(PyExc_ValueError, "T, z1, z2 and results: one shape expected");
+      return 0;
+    }
+  }
+  return 1;
+}
+
 /* evaluate(exports, which, count, T, z1, z2, results, ranges): results[i] =
  * the export at (T[i], z1[i], z2[i]), every buffer of one shape, a float
  * standing for the same value everywhere. ranges is None (nothing checked)
@@ -196,9 +279,10 @@ static PyObject *evaluate(PyObject *self, PyObject *args) {
   kavendil_routine routine = routine_of(exports, which);
   if (routine == NULL)
     return NULL;
+  double bounds[4];
   int checked = ranges != Py_None;
-  double low1 = 0, high1 = 0, low2 = 0, high2 = 0;
-  if (checked && !PyArg_ParseTuple(ranges, "dddd:ranges", &low1, &high1, &low2, &high2))
+  if (checked &&
+      !PyArg_ParseTuple(ranges, "dddd:ranges", &bounds[0], &bounds[1], &bounds[2], &bounds[3]))
     return NULL;
   Input inputs[4];
   int made = 0;
@@ -209,79 +293,310 @@ static PyObject *evaluate(PyObject *self, PyObject *args) {
       goto done;
     }
   }
-  const Py_buffer *shape_of = &inputs[3].view;
-  const int ndim = shape_of->ndim;
-  if (ndim > max_dims) {
-    PyErr_SetString(PyExc_ValueError, "too many dimensions");
+  if (!same_shapes(inputs, &inputs[3].view))
     goto done;
-  }
-  for (int k = 0; k < 3; ++k) {
-    if (!inputs[k].held)
-      continue;
-    int same = inputs[k].view.ndim == ndim;
-    for (int d = 0; same && d < ndim; ++d)
-      same = inputs[k].view.shape[d] == shape_of->shape[d];
-    if (!same) {
-      PyErr_SetString(PyExc_ValueError, "T, z1, z2 and results: one shape expected");
-      goto done;
-    }
-  }
-  Py_ssize_t total = 1;
-  for (int d = 0; d < ndim; ++d)
-    total *= shape_of->shape[d];
-  Py_ssize_t first_refused = -1, outside = 0, first_outside = -1;
-  if (total > 0) {
-    const Py_ssize_t inner = ndim > 0 ? shape_of->shape[ndim - 1] : 1;
-    Py_ssize_t step[4];
-    for (int k = 0; k < 4; ++k)
-      step[k] = inputs[k].held && ndim > 0 ? inputs[k].view.strides[ndim - 1] : 0;
-    Py_ssize_t index[max_dims] = {0};
-    const int64_t N = (int64_t)count;
-    const int64_t *idx = which == 0 ? state_idx + 2 : state_idx;
-    double X[4] = {0.0, 0.0, inputs[1].constant, inputs[2].constant};
-    Py_ssize_t flat = 0;
-    Py_BEGIN_ALLOW_THREADS;
-    for (;;) {
-      char *at[4];
-      for (int k = 0; k < 4; ++k) {
-        at[k] = inputs[k].held ? (char *)inputs[k].view.buf : (char *)&inputs[k].constant;
-        for (int d = 0; inputs[k].held && d + 1 < ndim; ++d)
-          at[k] += index[d] * inputs[k].view.strides[d];
-      }
-      for (Py_ssize_t i = 0; i < inner; ++i, ++flat) {
-        memcpy(&X[0], at[0] + i * step[0], sizeof(double));
-        memcpy(&X[2], at[1] + i * step[1], sizeof(double));
-        memcpy(&X[3], at[2] + i * step[2], sizeof(double));
-        double Y;
-        routine(X, &N, &Y, NULL, idx, &result_position, NULL);
-        memcpy(at[3] + i * step[3], &Y, sizeof(double));
-        if (checked) {
-          if (first_refused < 0 && refused(X[0], X[2], X[3]))
-            first_refused = flat;
-          if ((X[2] != 0.0 && !within(X[0], low1, high1)) ||
-              (X[3] != 0.0 && !within(X[0], low2, high2))) {
-            if (outside++ == 0)
-              first_outside = flat;
-          }
-        }
-      }
-      int d = ndim - 2;
-      for (; d >= 0; --d) {
-        if (++index[d] < shape_of->shape[d])
-          break;
-        index[d] = 0;
-      }
-      if (d < 0)
-        break;
-    }
-    Py_END_ALLOW_THREADS;
-  }
-  result = Py_BuildValue("nnn", first_refused, outside, first_outside);
+  Tally tally;
+  Py_BEGIN_ALLOW_THREADS;
+  run(routine, which, (int64_t)count, inputs, &inputs[3].view, checked ? bounds : NULL, &tally);
+  Py_END_ALLOW_THREADS;
+  result = Py_BuildValue("nnn", tally.refused, tally.outside, tally.first_outside);
 done:
   for (int k = 0; k < made; ++k)
     if (inputs[k].held)
       PyBuffer_Release(&inputs[k].view);
   return result;
+}
+
+/*
+ * The friendly functions, kavendil.cp(T, z) and the others, for the common
+ * calls: T a float (or int) or a float64 numpy array, z a pair of numbers,
+ * a state that passes the checks and lies where the correlation holds. Any
+ * other call, and every call that would raise or warn, goes to the
+ * package's Python function (configure()), which does all of it and says
+ * why. The scalar path keeps the interpreter lock: one export call is
+ * shorter than a handover.
+ */
+static PyObject *default_exports; /* the default module's Exports */
+static PyObject *load_default;    /* () -> the default Module */
+static PyObject *fallbacks[5];    /* the Python friendly functions, by ordinal */
+static double validity[5][3][4];  /* ranges by ordinal and count */
+static PyObject *ndarray_type;
+static PyObject *numpy_empty;
+
+static PyObject *fallback(int which, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+  if (fallbacks[which] == NULL) {
+    PyErr_SetString(PyExc_RuntimeError, "kavendil._vector: not configured");
+    return NULL;
+  }
+  PyObject *positional = PyTuple_New(nargs);
+  if (positional == NULL)
+    return NULL;
+  for (Py_ssize_t i = 0; i < nargs; ++i)
+    PyTuple_SetItem(positional, i, Py_NewRef(args[i]));
+  PyObject *keywords = NULL;
+  if (kwnames != NULL && PyTuple_Size(kwnames) > 0) {
+    keywords = PyDict_New();
+    for (Py_ssize_t i = 0; keywords != NULL && i < PyTuple_Size(kwnames); ++i) {
+      if (PyDict_SetItem(keywords, PyTuple_GetItem(kwnames, i), args[nargs + i]) < 0)
+        Py_CLEAR(keywords);
+    }
+    if (keywords == NULL) {
+      Py_DECREF(positional);
+      return NULL;
+    }
+  }
+  PyObject *result = PyObject_Call(fallbacks[which], positional, keywords);
+  Py_DECREF(positional);
+  Py_XDECREF(keywords);
+  return result;
+}
+
+static Exports *the_default(void) {
+  if (default_exports == NULL) {
+    if (load_default == NULL) {
+      PyErr_SetString(PyExc_RuntimeError, "kavendil._vector: not configured");
+      return NULL;
+    }
+    PyObject *module = PyObject_CallNoArgs(load_default);
+    if (module == NULL)
+      return NULL;
+    PyObject *exports = PyObject_GetAttrString(module, "_exports");
+    Py_DECREF(module);
+    if (exports == NULL)
+      return NULL;
+    if (!PyObject_TypeCheck(exports, exports_type)) {
+      Py_DECREF(exports);
+      PyErr_SetString(PyExc_TypeError, "the default module has no Exports");
+      return NULL;
+    }
+    default_exports = exports;
+  }
+  return (Exports *)default_exports;
+}
+
+/* A number as a double without a Python exception; 0 when not plainly one. */
+static int plain_number(PyObject *object, double *value) {
+  if (PyFloat_Check(object)) {
+    *value = PyFloat_AsDouble(object);
+    return 1;
+  }
+  if (PyLong_CheckExact(object)) {
+    *value = PyLong_AsDouble(object);
+    if (*value == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return 0;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+static int plain_pair(PyObject *z, double *z1, double *z2) {
+  if (!(PyTuple_CheckExact(z) || PyList_CheckExact(z)) || PySequence_Size(z) != 2)
+    return 0;
+  PyObject *first = PyTuple_CheckExact(z) ? PyTuple_GetItem(z, 0) : PyList_GetItem(z, 0);
+  PyObject *second = PyTuple_CheckExact(z) ? PyTuple_GetItem(z, 1) : PyList_GetItem(z, 1);
+  return plain_number(first, z1) && plain_number(second, z2);
+}
+
+/* The numpy ndarray type, once numpy has been imported by anyone. */
+static int is_ndarray(PyObject *object) {
+  if (ndarray_type == NULL) {
+    PyObject *name = PyUnicode_FromString("numpy");
+    PyObject *numpy = name ? PyImport_GetModule(name) : NULL;
+    Py_XDECREF(name);
+    if (numpy == NULL) {
+      PyErr_Clear();
+      return 0;
+    }
+    ndarray_type = PyObject_GetAttrString(numpy, "ndarray");
+    numpy_empty = PyObject_GetAttrString(numpy, "empty");
+    Py_DECREF(numpy);
+    if (ndarray_type == NULL || numpy_empty == NULL) {
+      PyErr_Clear();
+      Py_CLEAR(ndarray_type);
+      Py_CLEAR(numpy_empty);
+      return 0;
+    }
+  }
+  return (PyObject *)Py_TYPE(object) == ndarray_type;
+}
+
+static double one(kavendil_routine routine, int which, int64_t N, double T, double z1, double z2) {
+  double X[4] = {T, 0.0, z1, z2};
+  double Y = 0.0;
+  routine(X, &N, &Y, NULL, which == 0 ? state_idx + 2 : state_idx, &result_position, NULL);
+  return Y;
+}
+
+/* The array path of a friendly call: T an ndarray of doubles, z a pair.
+ * NULL without an exception: not taken (the caller falls back). */
+static PyObject *friendly_array(Exports *exports, int which, int64_t count, int mass, PyObject *T,
+                                double z1, double z2) {
+  Input inputs[4];
+  inputs[1].held = inputs[2].held = 0;
+  inputs[1].constant = z1;
+  inputs[2].constant = z2;
+  if (PyObject_GetBuffer(T, &inputs[0].view, PyBUF_STRIDES | PyBUF_FORMAT) < 0) {
+    PyErr_Clear();
+    return NULL;
+  }
+  inputs[0].held = 1;
+  PyObject *results = NULL;
+  PyObject *shape = NULL;
+  inputs[3].held = 0;
+  if (!is_double_buffer(&inputs[0].view) || inputs[0].view.ndim > max_dims)
+    goto fail;
+  shape = PyTuple_New(inputs[0].view.ndim);
+  if (shape == NULL)
+    goto fail;
+  for (int d = 0; d < inputs[0].view.ndim; ++d)
+    PyTuple_SetItem(shape, d, PyLong_FromSsize_t(inputs[0].view.shape[d]));
+  results = PyObject_CallFunctionObjArgs(numpy_empty, shape, NULL);
+  if (results == NULL || PyObject_GetBuffer(results, &inputs[3].view,
+                                            PyBUF_STRIDES | PyBUF_FORMAT | PyBUF_WRITABLE) < 0)
+    goto fail;
+  inputs[3].held = 1;
+  if (!is_double_buffer(&inputs[3].view) || !same_shapes(inputs, &inputs[3].view))
+    goto fail;
+  Tally tally;
+  kavendil_routine routine = exports->routines[which];
+  Py_BEGIN_ALLOW_THREADS;
+  run(routine, which, count, inputs, &inputs[3].view, validity[which][count], &tally);
+  if (mass && tally.refused < 0 && tally.outside == 0) {
+    /* A fresh array is C-contiguous. */
+    const double M = one(exports->routines[0], 0, 2, 0.0, z1, z2);
+    double *cells = (double *)inputs[3].view.buf;
+    for (Py_ssize_t i = 0; i < inputs[3].view.len / (Py_ssize_t)sizeof(double); ++i)
+      cells[i] = cells[i] / M * 1000.0;
+  }
+  Py_END_ALLOW_THREADS;
+  if (tally.refused >= 0 || tally.outside > 0)
+    goto fail;
+  PyBuffer_Release(&inputs[3].view);
+  PyBuffer_Release(&inputs[0].view);
+  Py_DECREF(shape);
+  return results;
+fail:
+  PyErr_Clear();
+  if (inputs[3].held)
+    PyBuffer_Release(&inputs[3].view);
+  PyBuffer_Release(&inputs[0].view);
+  Py_XDECREF(shape);
+  Py_XDECREF(results);
+  return NULL;
+}
+
+/* kavendil.cp(T, z, basis="molar") and the others; `counted` exports take
+ * count before basis. */
+static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames) {
+  const Py_ssize_t first_optional = which == 0 ? 1 : 2;
+  const Py_ssize_t most = first_optional + (counted ? 2 : 1);
+  Py_ssize_t nkw = kwnames != NULL ? PyTuple_Size(kwnames) : 0;
+  if (nargs < first_optional || nargs + nkw > most)
+    return fallback(which, args, nargs, kwnames);
+  PyObject *count_object = counted && nargs > first_optional ? args[first_optional] : NULL;
+  PyObject *basis_object = nargs == most ? args[most - 1] : NULL;
+  for (Py_ssize_t i = 0; i < nkw; ++i) {
+    PyObject *key = PyTuple_GetItem(kwnames, i);
+    if (counted && PyUnicode_CompareWithASCIIString(key, "count") == 0 && count_object == NULL)
+      count_object = args[nargs + i];
+    else if (PyUnicode_CompareWithASCIIString(key, "basis") == 0 && basis_object == NULL)
+      basis_object = args[nargs + i];
+    else
+      return fallback(which, args, nargs, kwnames);
+  }
+  long count = 2;
+  if (count_object != NULL) {
+    if (!PyLong_CheckExact(count_object))
+      return fallback(which, args, nargs, kwnames);
+    count = PyLong_AsLong(count_object);
+    if (count < 0 || count > 2) {
+      PyErr_Clear();
+      return fallback(which, args, nargs, kwnames);
+    }
+  }
+  int mass = 0;
+  if (basis_object != NULL) {
+    if (!PyUnicode_Check(basis_object))
+      return fallback(which, args, nargs, kwnames);
+    if (PyUnicode_CompareWithASCIIString(basis_object, "mass") == 0)
+      mass = which != 0 && which != 4; /* molar mass and viscosity: the same on either basis */
+    else if (PyUnicode_CompareWithASCIIString(basis_object, "molar") != 0)
+      return fallback(which, args, nargs, kwnames);
+  }
+  double z1, z2, T = 0.0;
+  PyObject *z = args[which == 0 ? 0 : 1];
+  if (!plain_pair(z, &z1, &z2))
+    return fallback(which, args, nargs, kwnames);
+  Exports *exports = the_default();
+  if (exports == NULL)
+    return NULL;
+  if (which != 0 && !plain_number(args[0], &T)) {
+    if (is_ndarray(args[0]) && !refused(0.0, z1, z2)) {
+      PyObject *result = friendly_array(exports, which, count, mass, args[0], z1, z2);
+      if (result != NULL)
+        return result;
+    }
+    return fallback(which, args, nargs, kwnames);
+  }
+  const double *bounds = validity[which][count];
+  if (refused(T, z1, z2) || (z1 != 0.0 && !within(T, bounds[0], bounds[1])) ||
+      (z2 != 0.0 && !within(T, bounds[2], bounds[3])))
+    return fallback(which, args, nargs, kwnames);
+  double value = one(exports->routines[which], which, count, T, z1, z2);
+  if (mass)
+    value = value / one(exports->routines[0], 0, 2, 0.0, z1, z2) * 1000.0;
+  return PyFloat_FromDouble(value);
+}
+
+#define FRIENDLY(name, which, counted)                                                             \
+  static PyObject *friendly_##name(PyObject *self, PyObject *const *args, Py_ssize_t nargs,        \
+                                   PyObject *kwnames) {                                            \
+    (void)self;                                                                                    \
+    return friendly(which, counted, args, nargs, kwnames);                                         \
+  }
+FRIENDLY(molar_mass, 0, 0)
+FRIENDLY(enthalpy, 1, 1)
+FRIENDLY(cp, 2, 0)
+FRIENDLY(cv, 3, 0)
+FRIENDLY(viscosity, 4, 1)
+
+/* configure(load_default, fallbacks, validity): the package's default
+ * module loader, its Python friendly functions by ordinal and the ranges
+ * by ordinal and count (each (low1, high1, low2, high2)). */
+static PyObject *configure(PyObject *self, PyObject *args) {
+  PyObject *loader, *functions, *ranges;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "OOO:configure", &loader, &functions, &ranges))
+    return NULL;
+  if (!PyTuple_Check(functions) || PyTuple_Size(functions) != 5 || !PyTuple_Check(ranges) ||
+      PyTuple_Size(ranges) != 5) {
+    PyErr_SetString(PyExc_TypeError, "configure: five functions and five rows of ranges expected");
+    return NULL;
+  }
+  for (int k = 0; k < 5; ++k) {
+    PyObject *row = PyTuple_GetItem(ranges, k);
+    for (int c = 0; c < 3; ++c) {
+      PyObject *cell = PySequence_GetItem(row, c);
+      if (cell == NULL)
+        return NULL;
+      int ok = PyArg_ParseTuple(cell, "dddd", &validity[k][c][0], &validity[k][c][1],
+                                &validity[k][c][2], &validity[k][c][3]);
+      Py_DECREF(cell);
+      if (!ok)
+        return NULL;
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    Py_XDECREF(fallbacks[k]);
+    fallbacks[k] = Py_NewRef(PyTuple_GetItem(functions, k));
+  }
+  Py_XDECREF(load_default);
+  load_default = Py_NewRef(loader);
+  Py_CLEAR(default_exports);
+  Py_RETURN_NONE;
 }
 
 static PyMethodDef methods[] = {
@@ -291,6 +606,32 @@ static PyMethodDef methods[] = {
      "outside)."},
     {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
      "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
+    {"configure", configure, METH_VARARGS,
+     "configure(load_default, fallbacks, validity): what the friendly functions need of the "
+     "package."},
+    {"molar_mass", (PyCFunction)(void (*)(void))friendly_molar_mass, METH_FASTCALL | METH_KEYWORDS,
+     "molar_mass(z, basis='molar')\n--\n\nMean molar mass of the mixture z = (z_N2, z_O2), g/mol "
+     "(on either "
+     "basis: it is the mass of a mole). z: a pair or an array whose last axis has length 2."},
+    {"cp", (PyCFunction)(void (*)(void))friendly_cp, METH_FASTCALL | METH_KEYWORDS,
+     "cp(T, z, basis='molar')\n--\n\nHeat capacity at constant pressure at T in K: kJ/(mol K), or "
+     "kJ/(kg K) with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against "
+     "T."},
+    {"cv", (PyCFunction)(void (*)(void))friendly_cv, METH_FASTCALL | METH_KEYWORDS,
+     "cv(T, z, basis='molar')\n--\n\ncp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or "
+     "kJ/(kg K) "
+     "with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against T."},
+    {"enthalpy", (PyCFunction)(void (*)(void))friendly_enthalpy, METH_FASTCALL | METH_KEYWORDS,
+     "enthalpy(T, z, count=2, basis='molar')\n--\n\nEnthalpy relative to 273.15 K at T in K over "
+     "the "
+     "first count components: kJ/mol, or kJ/kg with basis='mass'. z: a pair (z_N2, z_O2) or an "
+     "array of "
+     "pairs, broadcast against T."},
+    {"viscosity", (PyCFunction)(void (*)(void))friendly_viscosity, METH_FASTCALL | METH_KEYWORDS,
+     "viscosity(T, z, count=2, basis='molar')\n--\n\nViscosity at T in K over the first count "
+     "components, Pa s on either basis (a liquid-phase correlation). z: a pair (z_N2, z_O2) or an "
+     "array of "
+     "pairs, broadcast against T."},
     {NULL, NULL, 0, NULL},
 };
 
