@@ -322,7 +322,7 @@ class Module:
         if refused >= 0:
             raise states.refusal(refused)
         if outside:
-            T_first = states.values("T")[first]
+            T_first = states.value_at("T", first)
             _ranges.warn(name, ranges, outside, _size(states.shape), states.temperature_name(first), T_first)
         if mass:
             masses = states.results()
@@ -441,6 +441,7 @@ if _vector_extension is not None:
         default_module,
         (molar_mass, enthalpy, cp, cv, viscosity),
         tuple(tuple(_ranges.of(name, count) for count in (0, 1, 2)) for name in EXPORTS),
+        _ranges.warn_from_loop,
     )
     molar_mass = _vector_extension.molar_mass  # noqa: F811
     cp = _vector_extension.cp  # noqa: F811

@@ -150,11 +150,18 @@ class States:
             return value.ravel().tolist()
         return list(value)
 
+    def value_at(self, which: str, flat: int) -> float:
+        value = getattr(self, which)
+        if isinstance(value, float):
+            return value
+        if self.numpy is not None:
+            return float(value[numpy_index(flat, self.shape)])
+        return value[flat]
+
     def refusal(self, flat: int) -> ValueError:
         """The ValueError for the refused state at ``flat``, naming the element."""
         t_index = source_index(flat, self.shape, self.T_shape)
-        T = self.values("T")[flat]
-        z1, z2 = self.values("z1")[flat], self.values("z2")[flat]
+        T, z1, z2 = self.value_at("T", flat), self.value_at("z1", flat), self.value_at("z2", flat)
         try:
             if self.z_shape is None:
                 check_pair(z1, z2)
@@ -167,6 +174,14 @@ class States:
 
     def temperature_name(self, flat: int) -> str:
         return name_at("T", source_index(flat, self.shape, self.T_shape))
+
+
+def numpy_index(flat: int, shape: Tuple[int, ...]) -> Tuple[int, ...]:
+    index = []
+    for size in reversed(shape):
+        index.append(flat % size)
+        flat //= size
+    return tuple(reversed(index))
 
 
 def _size(shape: Tuple[int, ...]) -> int:

@@ -8,7 +8,7 @@ import math
 import os
 import sys
 import warnings
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 try:
     from ._build import VALIDITY
@@ -83,6 +83,16 @@ def warn(export: str, ranges: Ranges, count: int, total: int, where: str, T: flo
         message = "%d of %d temperatures (the first %s = %r K) lie outside the range where the correlation holds: %s" % (
             count, total, where, T, describe(export))
     warnings.warn(message, RangeWarning, stacklevel=_caller_level())
+
+
+def warn_from_loop(which: int, count: int, outside: int, first: int, T: Any) -> None:
+    """The warning of the compiled friendly call on the array T."""
+    from . import EXPORTS
+    from ._inputs import name_at, source_index
+
+    export = EXPORTS[which]
+    where = name_at("T", source_index(first, T.shape, T.shape))
+    warn(export, of(export, count), outside, T.size, where, float(T.flat[first]))
 
 
 def _caller_level() -> int:

@@ -162,18 +162,15 @@ static int input_of(PyObject *object, Input *input, int writable) {
 }
 
 /* Whether T lies in [low, high]; NaN bounds hold everywhere. */
-static int within(double T, double low, double high) { return !(T < low) && !(T > high); }
+static int within(double T, double low, double high) { return !(T < low) & !(T > high); }
 
 /* A state the friendly functions refuse: T or a fraction not finite, a
  * fraction outside 0 to 1, or fractions summing to 1 +- 1e-6 no closer. */
 static int refused(double T, double z1, double z2) {
   const double huge = 1.7976931348623157e308;
-  if (!(T >= -huge && T <= huge))
-    return 1;
-  if (!(z1 >= 0.0 && z1 <= 1.0 && z2 >= 0.0 && z2 <= 1.0))
-    return 1;
   const double off = (z1 + z2) - 1.0;
-  return off > 1e-6 || off < -1e-6;
+  return !((T >= -huge) & (T <= huge) & (z1 >= 0.0) & (z1 <= 1.0) & (z2 >= 0.0) & (z2 <= 1.0) &
+           (off <= 1e-6) & (off >= -1e-6));
 }
 
 typedef struct {
@@ -203,6 +200,16 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
   Py_ssize_t index[max_dims] = {0};
   const int64_t *idx = which == 0 ? state_idx + 2 : state_idx;
   double X[4] = {0.0, 0.0, inputs[1].constant, inputs[2].constant};
+  const int one_pair = !inputs[1].held && !inputs[2].held && !refused(0.0, X[2], X[3]);
+  double low = -1.7976931348623157e308, high = 1.7976931348623157e308;
+  if (ranges != NULL && one_pair) {
+    for (int k = 0; k < 2; ++k) {
+      if (X[2 + k] != 0.0 && ranges[2 * k] > low)
+        low = ranges[2 * k];
+      if (X[2 + k] != 0.0 && ranges[2 * k + 1] < high)
+        high = ranges[2 * k + 1];
+    }
+  }
   Py_ssize_t flat = 0;
   for (;;) {
     char *at[4];
@@ -218,12 +225,17 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
       double Y;
       routine(X, &N, &Y, NULL, idx, &result_position, NULL);
       memcpy(at[3] + i * step[3], &Y, sizeof(double));
-      if (ranges != NULL) {
-        if (tally->refused < 0 && refused(X[0], X[2], X[3]))
-          tally->refused = flat;
-        if ((X[2] != 0.0 && !within(X[0], ranges[0], ranges[1])) ||
-            (X[3] != 0.0 && !within(X[0], ranges[2], ranges[3]))) {
-          if (tally->outside++ == 0)
+      /* One composition for all: a state is refused or outside only if
+       * its T lies outside [low, high] (the ranges met, within the finite
+       * doubles), so the common path makes one test. */
+      if (ranges != NULL && (!one_pair || __builtin_expect(!((X[0] >= low) & (X[0] <= high)), 0))) {
+        const int bad = refused(X[0], X[2], X[3]);
+        const int out = ((X[2] != 0.0) & !within(X[0], ranges[0], ranges[1])) |
+                        ((X[3] != 0.0) & !within(X[0], ranges[2], ranges[3]));
+        if (bad | out) {
+          if (bad && tally->refused < 0)
+            tally->refused = flat;
+          if (out && tally->outside++ == 0)
             tally->first_outside = flat;
         }
       }
@@ -320,6 +332,7 @@ static PyObject *default_exports; /* the default module's Exports */
 static PyObject *load_default;    /* () -> the default Module */
 static PyObject *fallbacks[5];    /* the Python friendly functions, by ordinal */
 static double validity[5][3][4];  /* ranges by ordinal and count */
+static PyObject *warn_outside;    /* (which, count, outside, first, T) -> warns */
 static PyObject *ndarray_type;
 static PyObject *numpy_empty;
 
@@ -463,7 +476,7 @@ static PyObject *friendly_array(Exports *exports, int which, int64_t count, int 
   kavendil_routine routine = exports->routines[which];
   Py_BEGIN_ALLOW_THREADS;
   run(routine, which, count, inputs, &inputs[3].view, validity[which][count], &tally);
-  if (mass && tally.refused < 0 && tally.outside == 0) {
+  if (mass && tally.refused < 0) {
     /* A fresh array is C-contiguous. */
     const double M = one(exports->routines[0], 0, 2, 0.0, z1, z2);
     double *cells = (double *)inputs[3].view.buf;
@@ -471,11 +484,21 @@ static PyObject *friendly_array(Exports *exports, int which, int64_t count, int 
       cells[i] = cells[i] / M * 1000.0;
   }
   Py_END_ALLOW_THREADS;
-  if (tally.refused >= 0 || tally.outside > 0)
+  if (tally.refused >= 0)
     goto fail;
   PyBuffer_Release(&inputs[3].view);
   PyBuffer_Release(&inputs[0].view);
   Py_DECREF(shape);
+  if (tally.outside > 0) {
+    /* The values stand; the package words the one warning of the call. */
+    PyObject *warned = PyObject_CallFunction(warn_outside, "iLnnO", which, (long long)count,
+                                             tally.outside, tally.first_outside, T);
+    if (warned == NULL) {
+      Py_DECREF(results);
+      return NULL;
+    }
+    Py_DECREF(warned);
+  }
   return results;
 fail:
   PyErr_Clear();
@@ -563,13 +586,14 @@ FRIENDLY(cp, 2, 0)
 FRIENDLY(cv, 3, 0)
 FRIENDLY(viscosity, 4, 1)
 
-/* configure(load_default, fallbacks, validity): the package's default
- * module loader, its Python friendly functions by ordinal and the ranges
- * by ordinal and count (each (low1, high1, low2, high2)). */
+/* configure(load_default, fallbacks, validity, warn): the package's
+ * default module loader, its Python friendly functions by ordinal, the
+ * ranges by ordinal and count (each (low1, high1, low2, high2)) and what
+ * words the warning of an array call with values outside them. */
 static PyObject *configure(PyObject *self, PyObject *args) {
-  PyObject *loader, *functions, *ranges;
+  PyObject *loader, *functions, *ranges, *warn;
   (void)self;
-  if (!PyArg_ParseTuple(args, "OOO:configure", &loader, &functions, &ranges))
+  if (!PyArg_ParseTuple(args, "OOOO:configure", &loader, &functions, &ranges, &warn))
     return NULL;
   if (!PyTuple_Check(functions) || PyTuple_Size(functions) != 5 || !PyTuple_Check(ranges) ||
       PyTuple_Size(ranges) != 5) {
@@ -595,6 +619,8 @@ static PyObject *configure(PyObject *self, PyObject *args) {
   }
   Py_XDECREF(load_default);
   load_default = Py_NewRef(loader);
+  Py_XDECREF(warn_outside);
+  warn_outside = Py_NewRef(warn);
   Py_CLEAR(default_exports);
   Py_RETURN_NONE;
 }
@@ -607,7 +633,7 @@ static PyMethodDef methods[] = {
     {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
      "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
     {"configure", configure, METH_VARARGS,
-     "configure(load_default, fallbacks, validity): what the friendly functions need of the "
+     "configure(load_default, fallbacks, validity, warn): what the friendly functions need of the "
      "package."},
     {"molar_mass", (PyCFunction)(void (*)(void))friendly_molar_mass, METH_FASTCALL | METH_KEYWORDS,
      "molar_mass(z, basis='molar')\n--\n\nMean molar mass of the mixture z = (z_N2, z_O2), g/mol "
