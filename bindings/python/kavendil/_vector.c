@@ -173,6 +173,42 @@ static int refused(double T, double z1, double z2) {
            (off <= 1e-6) & (off >= -1e-6));
 }
 
+/* Whether any of n states (strides in doubles) may be refused or lie
+ * outside the ranges, from the extremes over them: true for every chunk
+ * that holds such a state, and for a chunk whose temperatures leave the
+ * ranges of a component that is absent at those states (the caller then
+ * looks state by state). Minima, maxima and sums, which compile to vector
+ * code; a value not finite turns the sum of value * 0 into NaN. */
+__attribute__((noinline)) static int any_refused_or_outside(const double *t, const double *a,
+                                                            const double *b, Py_ssize_t st,
+                                                            Py_ssize_t sa, Py_ssize_t sb,
+                                                            Py_ssize_t n, const double *ranges) {
+  const double huge = 1.7976931348623157e308;
+  double low = -huge, high = huge;
+  for (int k = 0; k < 2; ++k) {
+    low = ranges[2 * k] > low ? ranges[2 * k] : low;
+    high = ranges[2 * k + 1] < high ? ranges[2 * k + 1] : high;
+  }
+  double t_low = huge, t_high = -huge, a_low = 1.0, a_high = 0.0, b_low = 1.0, b_high = 0.0,
+         off_high = 0.0;
+  double finite = 0.0;
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    const double T = t[i * st], z1 = a[i * sa], z2 = b[i * sb];
+    t_low = T < t_low ? T : t_low;
+    t_high = T > t_high ? T : t_high;
+    a_low = z1 < a_low ? z1 : a_low;
+    a_high = z1 > a_high ? z1 : a_high;
+    b_low = z2 < b_low ? z2 : b_low;
+    b_high = z2 > b_high ? z2 : b_high;
+    double off = (z1 + z2) - 1.0;
+    off = off < 0.0 ? -off : off;
+    off_high = off > off_high ? off : off_high;
+    finite += (T * 0.0 + z1 * 0.0) + z2 * 0.0;
+  }
+  return !(finite == 0.0) | !(t_low >= low) | !(t_high <= high) | !(a_low >= 0.0) |
+         !(a_high <= 1.0) | !(b_low >= 0.0) | !(b_high <= 1.0) | !(off_high <= 1e-6);
+}
+
 typedef struct {
   Py_ssize_t refused; /* flat index of the first state refused, or -1 */
   Py_ssize_t outside; /* how many states lie outside the ranges */
@@ -200,6 +236,8 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
   Py_ssize_t index[max_dims] = {0};
   const int64_t *idx = which == 0 ? state_idx + 2 : state_idx;
   double X[4] = {0.0, 0.0, inputs[1].constant, inputs[2].constant};
+  /* One composition for all: a state is refused or outside only if its T
+   * lies outside [low, high] (the ranges met, within the finite doubles). */
   const int one_pair = !inputs[1].held && !inputs[2].held && !refused(0.0, X[2], X[3]);
   double low = -1.7976931348623157e308, high = 1.7976931348623157e308;
   if (ranges != NULL && one_pair) {
@@ -210,6 +248,21 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
         high = ranges[2 * k + 1];
     }
   }
+  enum { chunk = 512 };
+  const int contiguous = !inputs[1].held && !inputs[2].held &&
+                         step[0] == (Py_ssize_t)sizeof(double) &&
+                         step[3] == (Py_ssize_t)sizeof(double);
+  /* Doubles on their natural alignment (numpy's always are) are read as
+   * doubles; any other buffer cell by cell through memcpy. */
+  int aligned = 1;
+  for (int k = 0; k < 3; ++k) {
+    aligned &= step[k] % (Py_ssize_t)sizeof(double) == 0;
+    if (inputs[k].held) {
+      aligned &= (uintptr_t)inputs[k].view.buf % sizeof(double) == 0;
+      for (int d = 0; d < ndim; ++d)
+        aligned &= inputs[k].view.strides[d] % (Py_ssize_t)sizeof(double) == 0;
+    }
+  }
   Py_ssize_t flat = 0;
   for (;;) {
     char *at[4];
@@ -218,28 +271,69 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
       for (int d = 0; inputs[k].held && d + 1 < ndim; ++d)
         at[k] += index[d] * inputs[k].view.strides[d];
     }
-    for (Py_ssize_t i = 0; i < inner; ++i, ++flat) {
-      memcpy(&X[0], at[0] + i * step[0], sizeof(double));
-      memcpy(&X[2], at[1] + i * step[1], sizeof(double));
-      memcpy(&X[3], at[2] + i * step[2], sizeof(double));
-      double Y;
-      routine(X, &N, &Y, NULL, idx, &result_position, NULL);
-      memcpy(at[3] + i * step[3], &Y, sizeof(double));
-      /* One composition for all: a state is refused or outside only if
-       * its T lies outside [low, high] (the ranges met, within the finite
-       * doubles), so the common path makes one test. */
-      if (ranges != NULL && (!one_pair || __builtin_expect(!((X[0] >= low) & (X[0] <= high)), 0))) {
-        const int bad = refused(X[0], X[2], X[3]);
-        const int out = ((X[2] != 0.0) & !within(X[0], ranges[0], ranges[1])) |
-                        ((X[3] != 0.0) & !within(X[0], ranges[2], ranges[3]));
-        if (bad | out) {
-          if (bad && tally->refused < 0)
-            tally->refused = flat;
-          if (out && tally->outside++ == 0)
-            tally->first_outside = flat;
+    /* In chunks: the exports first, then the checks over the chunk in one
+     * pass without branches (cheap, and in cache), then, only if the chunk
+     * holds a state refused or outside, that state's details. */
+    for (Py_ssize_t start = 0; start < inner; start += chunk) {
+      const Py_ssize_t end = inner - start < chunk ? inner : start + chunk;
+      if (contiguous) {
+        const double *t = (const double *)at[0];
+        double *y = (double *)at[3];
+        for (Py_ssize_t i = start; i < end; ++i) {
+          X[0] = t[i];
+          routine(X, &N, y + i, NULL, idx, &result_position, NULL);
+        }
+      } else {
+        for (Py_ssize_t i = start; i < end; ++i) {
+          memcpy(&X[0], at[0] + i * step[0], sizeof(double));
+          memcpy(&X[2], at[1] + i * step[1], sizeof(double));
+          memcpy(&X[3], at[2] + i * step[2], sizeof(double));
+          double Y;
+          routine(X, &N, &Y, NULL, idx, &result_position, NULL);
+          memcpy(at[3] + i * step[3], &Y, sizeof(double));
         }
       }
+      if (ranges == NULL)
+        continue;
+      int any = 0;
+      if (one_pair) {
+        for (Py_ssize_t i = start; i < end; ++i) {
+          double T;
+          memcpy(&T, at[0] + i * step[0], sizeof T);
+          any |= !((T >= low) & (T <= high));
+        }
+      } else if (aligned) {
+        any = any_refused_or_outside((const double *)at[0] + start * (step[0] / 8),
+                                     (const double *)at[1] + start * (step[1] / 8),
+                                     (const double *)at[2] + start * (step[2] / 8), step[0] / 8,
+                                     step[1] / 8, step[2] / 8, end - start, ranges);
+      } else {
+        for (Py_ssize_t i = start; i < end; ++i) {
+          double T, z1, z2;
+          memcpy(&T, at[0] + i * step[0], sizeof T);
+          memcpy(&z1, at[1] + i * step[1], sizeof z1);
+          memcpy(&z2, at[2] + i * step[2], sizeof z2);
+          any |= refused(T, z1, z2) | ((z1 != 0.0) & !within(T, ranges[0], ranges[1])) |
+                 ((z2 != 0.0) & !within(T, ranges[2], ranges[3]));
+        }
+      }
+      if (__builtin_expect(!any, 1))
+        continue;
+      for (Py_ssize_t i = start; i < end; ++i) {
+        double T, z1, z2;
+        memcpy(&T, at[0] + i * step[0], sizeof T);
+        memcpy(&z1, at[1] + i * step[1], sizeof z1);
+        memcpy(&z2, at[2] + i * step[2], sizeof z2);
+        const int bad = refused(T, z1, z2);
+        const int out = ((z1 != 0.0) & !within(T, ranges[0], ranges[1])) |
+                        ((z2 != 0.0) & !within(T, ranges[2], ranges[3]));
+        if (bad && tally->refused < 0)
+          tally->refused = flat + i;
+        if (out && tally->outside++ == 0)
+          tally->first_outside = flat + i;
+      }
     }
+    flat += inner;
     int d = ndim - 2;
     for (; d >= 0; --d) {
       if (++index[d] < shape_of->shape[d])
