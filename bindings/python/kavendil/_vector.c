@@ -179,10 +179,9 @@ static int refused(double T, double z1, double z2) {
  * ranges of a component that is absent at those states (the caller then
  * looks state by state). Minima, maxima and sums, which compile to vector
  * code; a value not finite turns the sum of value * 0 into NaN. */
-__attribute__((noinline)) static int any_refused_or_outside(const double *t, const double *a,
-                                                            const double *b, Py_ssize_t st,
-                                                            Py_ssize_t sa, Py_ssize_t sb,
-                                                            Py_ssize_t n, const double *ranges) {
+static inline int any_refused_or_outside(const double *t, const double *a, const double *b,
+                                         Py_ssize_t st, Py_ssize_t sa, Py_ssize_t sb, Py_ssize_t n,
+                                         const double *ranges) {
   const double huge = 1.7976931348623157e308;
   double low = -huge, high = huge;
   for (int k = 0; k < 2; ++k) {
@@ -207,6 +206,19 @@ __attribute__((noinline)) static int any_refused_or_outside(const double *t, con
   }
   return !(finite == 0.0) | !(t_low >= low) | !(t_high <= high) | !(a_low >= 0.0) |
          !(a_high <= 1.0) | !(b_low >= 0.0) | !(b_high <= 1.0) | !(off_high <= 1e-6);
+}
+
+/* The same for the common layout, T contiguous and z an (n, 2) array: with
+ * the strides known the compiler makes vector code of it. */
+__attribute__((noinline)) static int
+any_refused_or_outside_pairs(const double *t, const double *z, Py_ssize_t n, const double *ranges) {
+  return any_refused_or_outside(t, z, z + 1, 1, 2, 2, n, ranges);
+}
+
+__attribute__((noinline)) static int
+any_refused_or_outside_strided(const double *t, const double *a, const double *b, Py_ssize_t st,
+                               Py_ssize_t sa, Py_ssize_t sb, Py_ssize_t n, const double *ranges) {
+  return any_refused_or_outside(t, a, b, st, sa, sb, n, ranges);
 }
 
 typedef struct {
@@ -263,6 +275,11 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
         aligned &= inputs[k].view.strides[d] % (Py_ssize_t)sizeof(double) == 0;
     }
   }
+  /* T and the results contiguous, z an (n, 2) array of pairs. */
+  const int pairs = aligned && inputs[1].held && inputs[2].held && step[0] == 8 && step[1] == 16 &&
+                    step[2] == 16 && step[3] == 8 &&
+                    (char *)inputs[2].view.buf == (char *)inputs[1].view.buf + 8 &&
+                    (uintptr_t)inputs[3].view.buf % sizeof(double) == 0;
   Py_ssize_t flat = 0;
   for (;;) {
     char *at[4];
@@ -281,6 +298,15 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
         double *y = (double *)at[3];
         for (Py_ssize_t i = start; i < end; ++i) {
           X[0] = t[i];
+          routine(X, &N, y + i, NULL, idx, &result_position, NULL);
+        }
+      } else if (pairs) {
+        const double *t = (const double *)at[0], *z = (const double *)at[1];
+        double *y = (double *)at[3];
+        for (Py_ssize_t i = start; i < end; ++i) {
+          X[0] = t[i];
+          X[2] = z[2 * i];
+          X[3] = z[2 * i + 1];
           routine(X, &N, y + i, NULL, idx, &result_position, NULL);
         }
       } else {
@@ -302,11 +328,15 @@ static void run(kavendil_routine routine, int which, int64_t N, Input inputs[4],
           memcpy(&T, at[0] + i * step[0], sizeof T);
           any |= !((T >= low) & (T <= high));
         }
+      } else if (pairs) {
+        any = any_refused_or_outside_pairs((const double *)at[0] + start,
+                                           (const double *)at[1] + 2 * start, end - start, ranges);
       } else if (aligned) {
-        any = any_refused_or_outside((const double *)at[0] + start * (step[0] / 8),
-                                     (const double *)at[1] + start * (step[1] / 8),
-                                     (const double *)at[2] + start * (step[2] / 8), step[0] / 8,
-                                     step[1] / 8, step[2] / 8, end - start, ranges);
+        any = any_refused_or_outside_strided((const double *)at[0] + start * (step[0] / 8),
+                                             (const double *)at[1] + start * (step[1] / 8),
+                                             (const double *)at[2] + start * (step[2] / 8),
+                                             step[0] / 8, step[1] / 8, step[2] / 8, end - start,
+                                             ranges);
       } else {
         for (Py_ssize_t i = start; i < end; ++i) {
           double T, z1, z2;
