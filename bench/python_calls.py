@@ -5,7 +5,8 @@ Python thread, and arrays with a composition per value against a C loop.
     python3 bench/python_calls.py [--calls 200000]
 
 Each figure is the median (and the best) over batches of 100 calls, in ns
-a call. Runs with kavendil on sys.path and numpy; Cantera and CoolProp are
+a call, the lowest median of three rounds; the arrays alternate with the C
+loop three times and the median ratio is given (the machine is shared). Runs with kavendil on sys.path and numpy; Cantera and CoolProp are
 optional (bench-only, from PyPI into a venv of their own, docs/performance.md):
 a peer that is not installed is skipped with a message.
 """
@@ -117,7 +118,7 @@ def main():
     quiet = {}
     for name, call in rows:
         call()
-        median, best = per_call(call, args.calls)
+        median, best = min(per_call(call, args.calls) for _ in range(3))
         quiet[name] = median
         print("%-60s %8.0f (%.0f)" % (name, median, best))
 
@@ -126,7 +127,7 @@ def main():
     other.start()
     try:
         name = rows[0][0]
-        median, best = per_call(rows[0][1], args.calls)
+        median, best = min(per_call(rows[0][1], args.calls) for _ in range(3))
     finally:
         stop.set()
         other.join()
@@ -140,10 +141,14 @@ def main():
     Z[:, 1] = 1.0 - Z[:, 0]
     for what, mode, call in (("one pair", [], lambda: kavendil.cp(T, AIR)),
                              ("a pair per value", ["pairs"], lambda: kavendil.cp(T, Z))):
-        c_ns = c_loop(module.path, n, mode)
-        ours = best_ns(call, n)
-        print("10^6 temperatures, %-16s C loop %6.2f ns/value, kavendil.cp %6.2f ns/value: %.2fx" % (
-            what, c_ns, ours, ours / c_ns))
+        rounds = []
+        for _ in range(3):
+            c_ns = c_loop(module.path, n, mode)
+            ours = best_ns(call, n)
+            rounds.append((ours / c_ns, c_ns, ours))
+        ratio, c_ns, ours = sorted(rounds)[1]
+        print("10^6 temperatures, %-16s C loop %6.2f ns/value, kavendil.cp %6.2f ns/value: %.2fx (rounds: %s)" % (
+            what, c_ns, ours, ratio, ", ".join("%.2f" % r[0] for r in rounds)))
 
 
 if __name__ == "__main__":
