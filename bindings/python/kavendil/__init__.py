@@ -5,13 +5,22 @@ Plain functions of temperature (K) and composition z = (z_N2, z_O2)::
     import kavendil
     kavendil.molar_mass((0.79, 0.21))             # g/mol
     kavendil.cp(300.0, (0.79, 0.21))              # kJ/(mol K)
-    kavendil.enthalpy(400.0, (0.79, 0.21))        # kJ/mol, relative to 273.15 K
+    kavendil.cp(300.0, (0.79, 0.21), basis="mass")  # kJ/(kg K)
+    kavendil.enthalpy(290.0, (0.79, 0.21))        # kJ/mol, relative to 273.15 K
     kavendil.viscosity(77.0, (1.0, 0.0), count=1) # Pa s
+    kavendil.temperature_from_enthalpy(0.5, (0.79, 0.21))  # K
 
-Temperatures may also be a numpy array (a numpy float64 array of the same
-shape comes back), any buffer of doubles such as array('d') (an array('d')
-comes back) or a list (a list comes back). Arrays are evaluated in a compiled
-loop where the package has one, else through ctypes, with the same bits.
+Temperatures may also be a numpy array (a numpy float64 array comes back),
+any buffer of doubles such as array('d') (an array('d') comes back) or a
+list (a list comes back); z may be an array whose last axis has length 2,
+broadcast against T by numpy's rules (without numpy: a list of pairs as
+long as T). Arrays are evaluated in a compiled loop where the package has
+one, else through ctypes, with the scalar calls' bits.
+
+The plain functions refuse (ValueError, naming the element) fractions
+outside 0 to 1, values that are not finite and fractions whose sum is off 1
+by more than 1e-6, and warn (one RangeWarning a call) of temperatures
+outside the range where the property's correlation holds.
 
 The five raw routines take host vectors and 1-based positions exactly as a
 simulator passes them, and check them first::
