@@ -83,6 +83,16 @@ any_refused_or_outside_strided(const double *t, const double *a, const double *b
   return any_refused_or_outside(t, a, b, st, sa, sb, n, ranges);
 }
 
+/* Whether any of n contiguous temperatures lies outside [low, high] or is
+ * NaN: one pass without branches, which the compiler makes vector code of. */
+__attribute__((noinline)) static int any_outside_contiguous(const double *t, Py_ssize_t n,
+                                                            double low, double high) {
+  int any = 0;
+  for (Py_ssize_t i = 0; i < n; ++i)
+    any |= !((t[i] >= low) & (t[i] <= high));
+  return any;
+}
+
 /* results = the export at every state of the inputs (inputs[3] the
  * results), shaped as `shape_of`; checked against `ranges` unless NULL.
  * Runs without the interpreter lock. */
@@ -178,7 +188,9 @@ void run(kavendil_routine routine, int which, int64_t N, Input inputs[4], const 
       if (ranges == NULL)
         continue;
       int any = 0;
-      if (one_pair) {
+      if (one_pair && contiguous) {
+        any = any_outside_contiguous((const double *)at[0] + start, end - start, low, high);
+      } else if (one_pair) {
         for (Py_ssize_t i = start; i < end; ++i) {
           double T;
           memcpy(&T, at[0] + i * step[0], sizeof T);
