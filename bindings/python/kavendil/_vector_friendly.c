@@ -66,7 +66,10 @@ static Exports *the_default(void) {
       PyErr_SetString(PyExc_TypeError, "the default module has no Exports");
       return NULL;
     }
-    default_exports = exports;
+    if (default_exports == NULL)
+      default_exports = exports; /* another thread may have set it while the loader ran */
+    else
+      Py_DECREF(exports);
   }
   return (Exports *)default_exports;
 }
