@@ -1,23 +1,32 @@
-"""cp and viscosity of air over 10^6 temperatures, through kavendil's array
-path and through the fastest documented Python path of each peer, in one
-run; prints the times and the ratios. The peers are optional and never
-dependencies of kavendil: a peer that is not installed is skipped with a
-message. Its own virtual environment, from PyPI:
+"""cp, enthalpy and viscosity of air over many temperatures, through
+kavendil's array path and through each peer's paths, the fastest we know
+among them, in one run; prints ns a value and, per property, each path's
+ratio to kavendil. The peers are optional and never dependencies of
+kavendil: a peer that is not installed is skipped with a message. Its own
+virtual environment, from PyPI:
 
     python3 -m venv build/peers
     build/peers/bin/pip install numpy CoolProp cantera build/default/python-wheel/dist/kavendil-*.whl
-    build/peers/bin/python bench/peers.py [--n 1000000]
+    OPENBLAS_NUM_THREADS=1 build/peers/bin/python bench/peers.py [--n 1000000] [--loop-n 100000]
 
-CoolProp: the low-level AbstractState ("HEOS", "Air"), one update(PT_INPUTS)
-a temperature, then cpmolar() or viscosity(). Cantera: an ideal-gas
-SolutionArray of air.yaml, TP set for the whole array, then cp_mole or
-viscosity. Both at 101325 Pa; kavendil's correlations take no pressure.
-kavendil's viscosity is a liquid-phase correlation: the times compare, the
-values do not (see docs/properties.md).
+The paths (at 101325 Pa; kavendil's correlations take no pressure):
+  kavendil: cp(T, air) and the others on a numpy array, the compiled loop.
+  CoolProp fast_evaluate on BICUBIC&HEOS and TTSE&HEOS tables (PT_INPUTS,
+    the whole array in one call; it serves H and mu, not cp).
+  CoolProp AbstractState("HEOS", "Air") with DmolarT_INPUTS and the gas phase
+    imposed (the density from the ideal gas, outside the timing), one update
+    a value; and with PT_INPUTS, one update a value.
+  Cantera: a plain loop of gas.TP = T, P on a solution of N2 and O2 only
+    (species, thermo and transport from air.yaml); and a SolutionArray of
+    air.yaml, TP set for the whole array.
+Loops of one update a value run over --loop-n values. kavendil's viscosity
+is a liquid-phase correlation and its H is relative to 273.15 K: the times
+compare, the values do not (see docs/properties.md).
 """
 
 import argparse
 import time
+import warnings
 
 import numpy
 
@@ -25,81 +34,157 @@ import kavendil
 
 AIR = (0.79, 0.21)
 PRESSURE = 101325.0
+PROPERTIES = ("cp", "enthalpy", "viscosity")
 
 
-def timed(function):
-    start = time.perf_counter()
-    result = function()
-    return time.perf_counter() - start, result
+def best_ns(function, n, repetitions):
+    best = float("inf")
+    for _ in range(repetitions):
+        start = time.perf_counter_ns()
+        function()
+        best = min(best, time.perf_counter_ns() - start)
+    return best / n
 
 
 def kavendil_paths():
     module = kavendil.load()
-    return "kavendil %s (%s loop)" % (kavendil.__version__, "compiled" if module.uses_extension else "ctypes"), {
-        "cp": lambda T: module.cp(T, AIR),
-        "viscosity": lambda T: module.viscosity(T, AIR),
-    }
+    name = "kavendil %s, numpy array (%s loop)" % (kavendil.__version__,
+                                                   "compiled" if module.uses_extension else "ctypes")
+    return [(name, "array", {p: (lambda f: lambda T: f(T, AIR))(getattr(kavendil, p)) for p in PROPERTIES})]
 
 
 def coolprop_paths():
     import CoolProp
     import CoolProp.CoolProp as CP
 
+    paths = []
+    for backend in ("BICUBIC&HEOS", "TTSE&HEOS"):
+        state = CP.AbstractState(backend, "Air")
+
+        def fast(output, state=state):
+            def run(T):
+                out = numpy.empty((len(T), 1))
+                status = numpy.empty(len(T), dtype=numpy.int32)
+                state.fast_evaluate(CP.PT_INPUTS, numpy.full(len(T), PRESSURE), T,
+                                    numpy.array([output], dtype=numpy.int32), out, status)
+                return out
+
+            return run
+
+        paths.append(("CoolProp %s fast_evaluate %s" % (CoolProp.__version__, backend), "array",
+                      {"enthalpy": fast(CP.iHmolar), "viscosity": fast(CP.iviscosity)}))
+
     state = CP.AbstractState("HEOS", "Air")
+    gas = CP.AbstractState("HEOS", "Air")
+    gas.specify_phase(CP.iphase_gas)
+    R = 8.314462618
 
-    def over(T, read):
-        out = numpy.empty_like(T)
-        for i, t in enumerate(T.tolist()):
-            state.update(CP.PT_INPUTS, PRESSURE, t)
-            out[i] = read()
-        return out
+    def dmolar_t(read):
+        def run(T):
+            densities = (PRESSURE / (R * T)).tolist()
+            out = numpy.empty(len(T))
+            for i, t in enumerate(T.tolist()):
+                gas.update(CP.DmolarT_INPUTS, densities[i], t)
+                out[i] = read()
+            return out
 
-    return "CoolProp %s AbstractState HEOS" % CoolProp.__version__, {
-        "cp": lambda T: over(T, state.cpmolar),
-        "viscosity": lambda T: over(T, state.viscosity),
-    }
+        return run
+
+    def pt(read):
+        def run(T):
+            out = numpy.empty(len(T))
+            for i, t in enumerate(T.tolist()):
+                state.update(CP.PT_INPUTS, PRESSURE, t)
+                out[i] = read()
+            return out
+
+        return run
+
+    paths.append(("CoolProp AbstractState HEOS DmolarT, gas imposed", "loop",
+                  {"cp": dmolar_t(gas.cpmolar), "enthalpy": dmolar_t(gas.hmolar), "viscosity": dmolar_t(gas.viscosity)}))
+    paths.append(("CoolProp AbstractState HEOS PT_INPUTS", "loop",
+                  {"cp": pt(state.cpmolar), "enthalpy": pt(state.hmolar), "viscosity": pt(state.viscosity)}))
+    return paths
 
 
 def cantera_paths():
     import cantera
 
-    gas = cantera.Solution("air.yaml")
+    species = [s for s in cantera.Species.list_from_file("air.yaml") if s.name in ("N2", "O2")]
+    gas = cantera.Solution(thermo="ideal-gas", kinetics="bulk", species=species, reactions=[],
+                           transport_model="mixture-averaged")
+    gas.X = {"N2": 0.79, "O2": 0.21}
 
-    def over(T, read):
-        states = cantera.SolutionArray(gas, len(T))
-        states.TP = T, PRESSURE
-        return read(states)
+    def plain(read):
+        def run(T):
+            out = numpy.empty(len(T))
+            for i, t in enumerate(T.tolist()):
+                gas.TP = t, PRESSURE
+                out[i] = read()
+            return out
 
-    return "Cantera %s SolutionArray (air.yaml)" % cantera.__version__, {
-        "cp": lambda T: over(T, lambda s: s.cp_mole),
-        "viscosity": lambda T: over(T, lambda s: s.viscosity),
-    }
+        return run
+
+    air = cantera.Solution("air.yaml")
+
+    def array(read):
+        def run(T):
+            states = cantera.SolutionArray(air, len(T))
+            states.TP = T, PRESSURE
+            return read(states)
+
+        return run
+
+    return [
+        ("Cantera %s gas.TP loop, N2/O2 only" % cantera.__version__, "loop",
+         {"cp": plain(lambda: gas.cp_mole), "enthalpy": plain(lambda: gas.enthalpy_mole),
+          "viscosity": plain(lambda: gas.viscosity)}),
+        ("Cantera SolutionArray (air.yaml)", "array",
+         {"cp": array(lambda s: s.cp_mole), "enthalpy": array(lambda s: s.enthalpy_mole),
+          "viscosity": array(lambda s: s.viscosity)}),
+    ]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--n", type=int, default=1_000_000)
+    parser.add_argument("--loop-n", type=int, default=100_000)
     args = parser.parse_args()
-    T = numpy.linspace(200.0, 3000.0, args.n, endpoint=False)
-
-    results = {}
+    warnings.simplefilter("ignore", kavendil.RangeWarning)  # the times compare, not the ranges
+    times = []
     for make in (kavendil_paths, coolprop_paths, cantera_paths):
         try:
-            name, paths = make()
+            paths = make()
         except ImportError as error:
             print("SKIPPED %s: %s (pip install it into this venv)" % (make.__name__[:-6], error))
             continue
-        results[name] = {prop: timed(lambda f=f: f(T))[0] for prop, f in paths.items()}
+        for name, kind, functions in paths:
+            n = args.n if kind == "array" else args.loop_n
+            T = numpy.linspace(250.0, 1100.0, n, endpoint=False)
+            row = {}
+            for prop, function in functions.items():
+                function(T[:1000])  # tables, caches
+                row[prop] = best_ns(lambda: function(T), n, 5 if kind == "array" else 2)
+            times.append((name, row))
 
-    print("air at %d temperatures, 200 to 3000 K" % args.n)
-    (ours, ours_times), *peers = results.items()
-    print("%-52s %12s %12s" % ("", "cp", "viscosity"))
-    for name, times in results.items():
-        cells = ["%8.1f ns" % (times[p] / args.n * 1e9) for p in ("cp", "viscosity")]
-        print("%-52s %12s %12s" % (name, *cells))
-    for name, times in peers:
-        ratios = ["%8.0fx" % (times[p] / ours_times[p]) for p in ("cp", "viscosity")]
-        print("%-52s %12s %12s" % (name + " / kavendil", *ratios))
+    print("air at 250 to 1100 K, ns a value (best of 5 over %d values for arrays, of 2 over %d for loops)"
+          % (args.n, args.loop_n))
+    print("%-54s %16s %16s %16s" % ("", *PROPERTIES))
+    ours = times[0][1]
+    for name, row in times:
+        cells = []
+        for p in PROPERTIES:
+            if p not in row:
+                cells.append("-")
+            elif name == times[0][0]:
+                cells.append("%.1f" % row[p])
+            else:
+                cells.append("%.0f (%.0fx)" % (row[p], row[p] / ours[p]))
+        print("%-54s %16s %16s %16s" % (name, *cells))
+    for p in PROPERTIES:
+        fastest = min((row[p], name) for name, row in times[1:] if p in row) if len(times) > 1 else None
+        if fastest:
+            print("lead in %s: %.0fx, against %s" % (p, fastest[0] / ours[p], fastest[1]))
 
 
 if __name__ == "__main__":

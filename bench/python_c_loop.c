@@ -1,8 +1,9 @@
 /*
  * The C side of bench/python_vector.py: one export called once a value over
  * n temperatures, the way a C host loops, timed. Prints the best time of the
- * repetitions in ns per value.
- *   python_c_loop MODULE EXPORT N REPETITIONS
+ * repetitions in ns per value. With `pairs`, a composition per value (read
+ * from an array beside the temperatures), else air for all.
+ *   python_c_loop MODULE EXPORT N REPETITIONS [pairs]
  */
 #include <dlfcn.h>
 #include <stdint.h>
@@ -20,8 +21,8 @@ static double now(void) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: %s MODULE EXPORT N REPETITIONS\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr, "usage: %s MODULE EXPORT N REPETITIONS [pairs]\n", argv[0]);
     return 2;
   }
   void *module = dlopen(argv[1], RTLD_NOW);
@@ -34,16 +35,30 @@ int main(int argc, char **argv) {
   int repetitions = atoi(argv[4]);
   double *temperatures = malloc((size_t)n * sizeof *temperatures);
   double *results = malloc((size_t)n * sizeof *results);
-  for (long i = 0; i < n; ++i)
-    temperatures[i] = 200.0 + 2800.0 * (double)i / (double)n;
+  double *pairs = malloc((size_t)n * 2 * sizeof *pairs);
+  const int per_value = argc == 6;
+  for (long i = 0; i < n; ++i) {
+    temperatures[i] = 250.0 + 850.0 * (double)i / (double)n;
+    pairs[2 * i] = 0.79 - 0.5 * (double)(i % 2);
+    pairs[2 * i + 1] = 1.0 - pairs[2 * i];
+  }
   double X[4] = {0.0, 0.0, 0.79, 0.21};
   const int64_t N = 2, IDX[3] = {1, 2, 3}, IOUT = 1;
   double best = 1e300, check = 0.0;
   for (int r = 0; r < repetitions; ++r) {
     double start = now();
-    for (long i = 0; i < n; ++i) {
-      X[0] = temperatures[i];
-      routine(X, &N, results + i, NULL, IDX, &IOUT, NULL);
+    if (per_value) {
+      for (long i = 0; i < n; ++i) {
+        X[0] = temperatures[i];
+        X[2] = pairs[2 * i];
+        X[3] = pairs[2 * i + 1];
+        routine(X, &N, results + i, NULL, IDX, &IOUT, NULL);
+      }
+    } else {
+      for (long i = 0; i < n; ++i) {
+        X[0] = temperatures[i];
+        routine(X, &N, results + i, NULL, IDX, &IOUT, NULL);
+      }
     }
     double elapsed = now() - start;
     check += results[n - 1];

@@ -1,4 +1,5 @@
-"""ns per value of kavendil.cp on 10^6 numpy temperatures, against a C loop
+"""ns per value of kavendil.cp on 10^6 numpy temperatures (250 to 1100 K,
+where the correlation holds), against a C loop
 calling the export once a value (bench/python_c_loop.c, compiled here with
 cc -O2), in one run; prints the ratio. Also the ctypes loop and the scalar
 calls, for scale.
@@ -54,7 +55,7 @@ def main():
         sys.exit("this kavendil has no compiled loop: nothing to measure")
     slow = kavendil.load(extension=False)
     air = (0.79, 0.21)
-    T = numpy.linspace(200.0, 3000.0, n, endpoint=False)
+    T = numpy.linspace(250.0, 1100.0, n, endpoint=False)  # where cp holds: no warning
     if compiled.cp(T, air).tobytes() != slow.cp(T[:1000], air).tobytes() + compiled.cp(T[1000:], air).tobytes():
         sys.exit("the compiled loop and the ctypes loop differ")
 

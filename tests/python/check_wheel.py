@@ -24,6 +24,7 @@ import tempfile
 import zipfile
 
 PACKAGE = {"kavendil/__init__.py", "kavendil/__main__.py", "kavendil/_arguments.py", "kavendil/_verification.py",
+           "kavendil/_inputs.py", "kavendil/_inverse.py", "kavendil/_ranges.py",
            "kavendil/_build.py", "kavendil/py.typed", "kavendil/_build.pyi", "kavendil/_vector.pyi"}
 
 

@@ -1,9 +1,11 @@
 """The module's exports called directly, with the test's own ctypes
 prototype: the reference the package's marshalling is checked against."""
 
+import contextlib
 import ctypes
 import math
 import struct
+import warnings
 
 import kavendil
 
@@ -67,3 +69,15 @@ COUNTED = ("XT48IF_PUGENTHM", "XT48IF_PUGVISC")
 TEMPERATURES = (0.0, -0.0, 5e-324, 54.361, 77.35, 273.15, 300.0, 1000.0, 2294.3, 1e6, 1e120, 1e160,
                 math.inf, -math.inf, math.nan, -40.0)
 COMPOSITIONS = ((0.79, 0.21), (1.0, 0.0), (0.0, 1.0), (0.5, 0.5), (-0.25, 1.25), (0.0, 0.0))
+# What the friendly functions evaluate (they refuse the rest): finite
+# temperatures, fractions between 0 and 1 that sum to 1.
+FRIENDLY_TEMPERATURES = tuple(t for t in TEMPERATURES if math.isfinite(t))
+FRIENDLY_COMPOSITIONS = tuple(z for z in COMPOSITIONS if min(z) >= 0 and z[0] + z[1] == 1)
+
+
+@contextlib.contextmanager
+def quiet():
+    """Without the RangeWarnings of temperatures outside a correlation's range."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", kavendil.RangeWarning)
+        yield

@@ -1,12 +1,25 @@
 """Every argument the module cannot check is checked by the package first:
 each refusal is a TypeError, ValueError, IndexError or OverflowError whose
-message names the argument and the bound, and nothing reaches the module."""
+message names the argument and the bound, and nothing reaches the module.
+The friendly functions refuse states the correlations do not describe
+(fractions outside 0 to 1 or not summing to 1, values not finite) and warn,
+once a call, of temperatures outside a correlation's range."""
 
 import array
 import math
+import os
+import subprocess
+import sys
+import tempfile
 import unittest
+import warnings
 
 import kavendil
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
 
 X = [-1.0, -1.0, -1.0, -1.0, 400.0, 101325.0, 0.79, 0.21]  # T at 5, z at 7 and 8
 STATE = [5, 6, 7]
@@ -63,7 +76,7 @@ REFUSALS = (
     ("X holding a string", raw("XT48IF_PUGHCAPM", X=X[:4] + ["400"] + X[5:]), TypeError, ("X(5)", "real number")),
     ("X holding None", raw("XT48IF_PUAVMOLW", X=[None] * 8, IDX=[7]), TypeError, ("X(1)",)),
     # Compositions: exactly two numbers.
-    ("z a string", plain("cp", 300.0, "12"), TypeError, ("z", "two mole fractions")),
+    ("z a string", plain("cp", 300.0, "12"), TypeError, ("z", "pair of mole fractions")),
     ("z bytes", plain("molar_mass", b"12"), TypeError, ("z",)),
     ("z of three", plain("cp", 300.0, (0.7, 0.2, 0.1)), ValueError, ("z", "exactly two", "got 3")),
     ("z of one", plain("molar_mass", [1.0]), ValueError, ("z", "got 1")),
@@ -79,6 +92,33 @@ REFUSALS = (
     ("T a list holding a string", plain("cp", [300.0, "400"], AIR), TypeError, ("T[1]", "real number")),
     ("T of single precision", plain("cp", array.array("f", [300.0]), AIR), TypeError, ("T", "format 'f'")),
     ("T bytes", plain("viscosity", b"\0" * 8, AIR), TypeError, ("T",)),
+    # Compositions the correlations do not describe, named element by element.
+    ("z summing to 1.2", plain("cp", 300.0, (0.9, 0.3)), ValueError,
+     ("z = (0.9, 0.3): the mole fractions sum to 1.2, not 1 (within 1e-06)",)),
+    ("z below 0", plain("enthalpy", 300.0, (-0.5, 1.5)), ValueError,
+     ("z[0] = -0.5: a mole fraction must lie between 0 and 1",)),
+    ("z above 1", plain("molar_mass", (0.5, 1.5)), ValueError, ("z[1] = 1.5: a mole fraction must lie",)),
+    ("z nan", plain("viscosity", 70.0, (0.5, math.nan)), ValueError, ("z[1] = nan: not a finite number",)),
+    ("z summing to 0", plain("cv", 300.0, (0.0, 0.0)), ValueError, ("sum to 0", "not 1")),
+    ("z just off 1", plain("cp", 300.0, (0.5, 0.500002)), ValueError, ("sum to 1.000002",)),
+    ("z of pairs, one bad", plain("cp", [300.0, 310.0], [(0.79, 0.21), (0.5, -0.1)]), ValueError,
+     ("z[1, 1] = -0.1: a mole fraction must lie between 0 and 1",)),
+    ("z of pairs, one off 1", plain("cp", 300.0, [(0.79, 0.21), (0.9, 0.3)]), ValueError,
+     ("z[1] = (0.9, 0.3): the mole fractions sum to 1.2",)),
+    ("z of pairs and T of another length", plain("cp", [300.0, 310.0, 320.0], [(0.79, 0.21), (1, 0)]),
+     ValueError, ("do not broadcast",)),
+    # Temperatures: finite, of an order, within the doubles.
+    ("T inf", plain("cp", math.inf, AIR), ValueError, ("T = inf: not a finite number",)),
+    ("T nan in a list", plain("cv", [300.0, math.nan], AIR), ValueError, ("T[1] = nan: not a finite number",)),
+    ("T past the doubles", plain("cp", 10**400, AIR), OverflowError, ("T:", "401 digits", "largest double")),
+    ("T a dict", plain("cp", {300.0: 1}, AIR), TypeError, ("T", "dict", "no order")),
+    ("T a set", plain("enthalpy", {300.0, 310.0}, AIR), TypeError, ("T", "set", "no order")),
+    ("basis unknown", plain("cp", 300.0, AIR, basis="volume"), ValueError, ("basis = 'volume'",)),
+    # The inverse: only where the enthalpy rises with T.
+    ("h above the peak", plain("temperature_from_enthalpy", 100.0, AIR), ValueError, ("h = 100.0", "rises with T")),
+    ("h below 0 K's", plain("temperature_from_enthalpy", -20.0, AIR), ValueError, ("h = -20.0",)),
+    ("h nan", plain("temperature_from_enthalpy", math.nan, AIR), ValueError, ("h = nan: not a finite number",)),
+    ("h with a bad z", plain("temperature_from_enthalpy", 1.0, (0.9, 0.3)), ValueError, ("sum to 1.2",)),
     # The plain functions sum over 0 to 2 components.
     ("count 5", plain("enthalpy", 300.0, AIR, 5), ValueError, ("count = 5", "0 to 2")),
     ("count 3", plain("viscosity", 300.0, AIR, count=3), ValueError, ("count = 3", "0 to 2")),
@@ -89,12 +129,112 @@ REFUSALS = (
 )
 
 
+if numpy is not None:
+    REFUSALS += (
+        ("z array, one bad", plain("cp", numpy.full(3, 300.0), numpy.array([[0.79, 0.21]] * 2 + [[0.9, 0.3]])),
+         ValueError, ("z[2] = (0.9, 0.3): the mole fractions sum to 1.2",)),
+        ("z array broadcast, one bad", plain("cp", numpy.full((2, 3), 300.0), numpy.array([[[1.0, 0.0]], [[0.5, 2.0]]])),
+         ValueError, ("z[1, 0, 1] = 2.0",)),
+        ("T array, one inf", plain("enthalpy", numpy.array([[300.0, 310.0], [numpy.inf, 1.0]]), AIR), ValueError,
+         ("T[1, 0] = inf: not a finite number",)),
+        ("z of three columns", plain("cp", 300.0, numpy.ones((4, 3)) / 3), ValueError, ("last axis has length 2",)),
+        ("shapes that do not broadcast", plain("cp", numpy.ones(3) * 300, numpy.array([AIR] * 4)), ValueError,
+         ("do not broadcast",)),
+        ("T masked", plain("cp", numpy.ma.masked_less(numpy.array([300.0, -1.0]), 0), AIR), TypeError,
+         ("T", "masked array")),
+        ("z masked", plain("cp", 300.0, numpy.ma.array([AIR, AIR], mask=[[0, 0], [1, 1]])), TypeError,
+         ("z", "masked array")),
+    )
+
+try:
+    from kavendil import _vector
+except ImportError:
+    _vector = None
+if _vector is not None:
+    # The compiled loop takes the exports object the package made, never an address.
+    REFUSALS += (
+        ("loop given an address", lambda m: _vector.evaluate(0x1234, 2, 2, 300.0, 0.79, 0.21, array.array("d", [0.0]), None),
+         TypeError, ("exports", "Exports expected")),
+        ("scalar given an address", lambda m: _vector.scalar(0x1234, 2, 2, 300.0, 0.79, 0.21), TypeError, ("exports",)),
+        ("loop given a bad ordinal", lambda m: _vector.scalar(_vector.Exports(m.path), 7, 2, 300.0, 0.79, 0.21), ValueError,
+         ("which",)),
+        ("exports by a bare name", lambda m: _vector.Exports("kavendil.so"), ValueError, ("absolute path",)),
+    )
+
+# Inputs the friendly functions take, each as the call and its expected value
+# from another call (the tolerance of the sum, ints, lists, the empty arrays
+# the ctypes loop once refused).
+ACCEPTED = (
+    ("z off 1 by less than 1e-6", plain("cp", 300.0, (0.79, 0.2100009)), lambda m: m.cp(300.0, (0.79, 0.2100009))),
+    ("z of ints", plain("cp", 300, (1, 0)), lambda m: m.cp(300.0, (1.0, 0.0))),
+    ("z a list", plain("enthalpy", 290.0, [0.79, 0.21]), lambda m: m.enthalpy(290.0, (0.79, 0.21))),
+    ("one T, pairs of z", plain("cp", 300.0, [(0.79, 0.21), (1, 0)]),
+     lambda m: [m.cp(300.0, (0.79, 0.21)), m.cp(300.0, (1.0, 0.0))]),
+    ("an empty list", plain("cp", [], AIR), lambda m: []),
+)
+if numpy is not None:
+    ACCEPTED += (
+        ("an empty 2-d array", plain("cp", numpy.zeros((0, 3)), AIR), lambda m: numpy.zeros((0, 3))),
+        ("an empty 2-d composition", plain("cp", 300.0, numpy.zeros((2, 0, 2))), lambda m: numpy.zeros((2, 0))),
+    )
+
+# Calls that give exactly one RangeWarning naming the property and its range.
+WARNED = (
+    ("cp at 1500 K", plain("cp", 1500.0, AIR), ("T = 1500.0 K", "cp 250 K to 1100 K (ideal gas)")),
+    ("cp below 0 K", plain("cp", -5.0, AIR), ("T = -5.0 K", "cp 250 K to 1100 K")),
+    ("enthalpy of a list", plain("enthalpy", [200.0, 280.0, 400.0], AIR),
+     ("2 of 3 temperatures", "T[0] = 200.0 K", "enthalpy 250 K to 300 K")),
+    ("viscosity of air", plain("viscosity", 85.0, AIR),
+     ("viscosity 63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)",)),
+    ("cv in mass units", plain("cv", 1200.0, AIR, basis="mass"), ("cv 250 K to 1100 K",)),
+)
+# Calls that warn of nothing: inside the range, or outside it only for a
+# component absent or not summed over.
+UNWARNED = (
+    ("cp at 300 K", plain("cp", 300.0, AIR)),
+    ("oxygen's viscosity at 85 K", plain("viscosity", 85.0, (0.0, 1.0))),
+    ("viscosity over nitrogen only", plain("viscosity", 85.0, (1.0, 0.0), count=0)),
+    ("air's viscosity over nitrogen only", plain("viscosity", 79.0, AIR, count=1)),
+    ("molar mass", plain("molar_mass", AIR)),
+)
+
+
 class Refusals(unittest.TestCase):
+    def test_good_inputs_and_warnings(self):
+        modules = [kavendil.default_module(), kavendil.load(extension=False)]
+        for module in modules:
+            for what, call, expected in ACCEPTED:
+                with self.subTest(what, extension=module.uses_extension):
+                    with warnings.catch_warnings():
+                        warnings.simplefilter("error")
+                        got = call(module)
+                    self.assertEqual(got.tolist() if hasattr(got, "tolist") else got, (
+                        lambda e: e.tolist() if hasattr(e, "tolist") else e)(expected(module)))
+            for what, call, words in WARNED:
+                with self.subTest(what, extension=module.uses_extension):
+                    with warnings.catch_warnings(record=True) as caught:
+                        warnings.simplefilter("always")
+                        call(module)
+                    self.assertEqual([type(w.message) for w in caught], [kavendil.RangeWarning])
+                    self.assertTrue(issubclass(kavendil.RangeWarning, UserWarning))
+                    self.assertEqual(caught[0].filename, __file__)  # the caller's line
+                    for word in words:
+                        self.assertIn(word, str(caught[0].message))
+            for what, call in UNWARNED:
+                with self.subTest(what, extension=module.uses_extension):
+                    with warnings.catch_warnings():
+                        warnings.simplefilter("error")
+                        call(module)
+
     def test_each_bad_input_is_refused_by_name(self):
-        module = kavendil.default_module()
+        for module in (kavendil.default_module(), kavendil.load(extension=False)):
+            self.refused_by(module)
+
+    def refused_by(self, module):
         for what, call, exception, words in REFUSALS:
-            with self.subTest(what):
-                with self.assertRaises(exception) as raised:
+            with self.subTest(what, extension=module.uses_extension):
+                with self.assertRaises(exception) as raised, warnings.catch_warnings():
+                    warnings.simplefilter("ignore", kavendil.RangeWarning)
                     call(module)
                 self.assertIs(type(raised.exception), exception)
                 for word in words:
@@ -126,6 +266,25 @@ class Refusals(unittest.TestCase):
 
 
 class Loading(unittest.TestCase):
+    def test_a_bare_name_loads_the_file_in_the_current_folder(self):
+        # The file checked is the file loaded and reported: the one in the
+        # current folder, by its absolute path, not one found on a search path.
+        if not sys.platform.startswith("linux"):
+            self.skipTest("reads /proc/self/maps")
+        import shutil
+
+        with tempfile.TemporaryDirectory() as scratch:
+            shutil.copy(kavendil.default_module().path, os.path.join(scratch, kavendil.MODULE_FILE_NAME))
+            package_parent = os.path.dirname(os.path.dirname(os.path.abspath(kavendil.__file__)))
+            script = ("import sys; sys.path.remove(''); sys.path.insert(0, %r); import kavendil; "
+                      "m = kavendil.default_module(); print(m.path); "
+                      "print(any(l.rstrip().endswith(m.path) for l in open('/proc/self/maps')))" % package_parent)
+            env = dict(os.environ, KAVENDIL_MODULE=kavendil.MODULE_FILE_NAME, LD_LIBRARY_PATH=os.path.dirname(
+                kavendil.default_module().path))
+            out = subprocess.run([sys.executable, "-c", script], cwd=scratch, env=env, check=True,
+                                 stdout=subprocess.PIPE, universal_newlines=True).stdout.split()
+            self.assertEqual(out, [os.path.join(os.path.realpath(scratch), kavendil.MODULE_FILE_NAME), "True"])
+
     def test_a_library_that_is_not_kavendil(self):
         import _ctypes
 

@@ -40,6 +40,10 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(look.returncode, 0, look.stderr)
         self.assertIn("M = 28.850060000000003 g/mol", look.stdout)
         self.assertIn(kavendil.default_module().path, look.stdout)
+        # Marked as the evaluator marks them: air is a gas at 300 K, and named on stderr.
+        self.assertIn("mu = 2.6232591248380525e-05* Pa s", look.stdout)
+        self.assertIn("cp = 0.029221862260000002 kJ/(mol K)", look.stdout)
+        self.assertIn("viscosity 63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)", look.stderr)
 
 
 class Finding(unittest.TestCase):

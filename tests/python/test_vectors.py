@@ -9,14 +9,14 @@ import sys
 import unittest
 
 import kavendil
-from raw_export import COMPOSITIONS, COUNTED, PLAIN_OF, STATE_EXPORTS, TEMPERATURES, bits
+from raw_export import FRIENDLY_COMPOSITIONS, FRIENDLY_TEMPERATURES, COUNTED, PLAIN_OF, STATE_EXPORTS, bits, quiet
 
 try:
     import numpy
 except ImportError:
     numpy = None
 
-TEMPERATURE_LIST = list(TEMPERATURES) + [200.0 + 0.37 * i for i in range(500)]
+TEMPERATURE_LIST = list(FRIENDLY_TEMPERATURES) + [200.0 + 0.37 * i for i in range(500)]
 
 
 def loops():
@@ -38,9 +38,12 @@ def call(module, name, T, z, count):
 
 
 class EveryLoopGivesTheScalarBits(unittest.TestCase):
+    def setUp(self):
+        self.enterContext(quiet())
+
     def cases(self):
         for name in STATE_EXPORTS:
-            for z in COMPOSITIONS:
+            for z in FRIENDLY_COMPOSITIONS:
                 for count in (0, 1, 2) if name in COUNTED else (2,):
                     yield name, z, count
 
@@ -79,6 +82,9 @@ class EveryLoopGivesTheScalarBits(unittest.TestCase):
 
 
 class Threads(unittest.TestCase):
+    def setUp(self):
+        self.enterContext(quiet())
+
     def test_many_threads_get_the_bits_of_one(self):
         # The compiled loop lets go of the interpreter lock while it runs.
         import threading
@@ -104,6 +110,9 @@ class Threads(unittest.TestCase):
 
 @unittest.skipIf(numpy is None, "numpy is not installed here: the numpy cases do not apply")
 class NumpyArrays(unittest.TestCase):
+    def setUp(self):
+        self.enterContext(quiet())
+
     def test_same_shape_float64_and_scalar_bits(self):
         T = numpy.array(TEMPERATURE_LIST[:512]).reshape(8, 4, 16)
         for loop, module in loops().items():

@@ -5,13 +5,22 @@ Plain functions of temperature (K) and composition z = (z_N2, z_O2)::
     import kavendil
     kavendil.molar_mass((0.79, 0.21))             # g/mol
     kavendil.cp(300.0, (0.79, 0.21))              # kJ/(mol K)
-    kavendil.enthalpy(400.0, (0.79, 0.21))        # kJ/mol, relative to 273.15 K
+    kavendil.cp(300.0, (0.79, 0.21), basis="mass")  # kJ/(kg K)
+    kavendil.enthalpy(290.0, (0.79, 0.21))        # kJ/mol, relative to 273.15 K
     kavendil.viscosity(77.0, (1.0, 0.0), count=1) # Pa s
+    kavendil.temperature_from_enthalpy(0.5, (0.79, 0.21))  # K
 
-Temperatures may also be a numpy array (a numpy float64 array of the same
-shape comes back), any buffer of doubles such as array('d') (an array('d')
-comes back) or a list (a list comes back). Arrays are evaluated in a compiled
-loop where the package has one, else through ctypes, with the same bits.
+Temperatures may also be a numpy array (a numpy float64 array comes back),
+any buffer of doubles such as array('d') (an array('d') comes back) or a
+list (a list comes back); z may be an array whose last axis has length 2,
+broadcast against T by numpy's rules (without numpy: a list of pairs as
+long as T). Arrays are evaluated in a compiled loop where the package has
+one, else through ctypes, with the scalar calls' bits.
+
+The plain functions refuse (ValueError, naming the element) fractions
+outside 0 to 1, values that are not finite and fractions whose sum is off 1
+by more than 1e-6, and warn (one RangeWarning a call) of temperatures
+outside the range where the property's correlation holds.
 
 The five raw routines take host vectors and 1-based positions exactly as a
 simulator passes them, and check them first::
@@ -37,8 +46,9 @@ import sys
 import threading
 from typing import TYPE_CHECKING, Any, List, Optional, Sequence, Tuple, Union
 
-from . import _arguments
+from . import _arguments, _inputs, _ranges
 from ._arguments import Export, HostVector
+from ._ranges import RangeWarning
 
 if TYPE_CHECKING:
     from ._verification import VerificationReport
@@ -60,6 +70,7 @@ __all__ = [
     "MODULE_FILE_NAME",
     "Module",
     "ModuleLoadError",
+    "RangeWarning",
     "load",
     "default_module",
     "molar_mass",
@@ -67,6 +78,7 @@ __all__ = [
     "cv",
     "enthalpy",
     "viscosity",
+    "temperature_from_enthalpy",
     "verify",
     "__version__",
 ]
@@ -155,7 +167,11 @@ class Module:
 
     def __init__(self, path: Optional[Union[str, "os.PathLike[str]"]] = None, *, extension: bool = True) -> None:
         tried = []
+        self._extension = extension
         for candidate, origin in _candidates(path):
+            # By absolute path: the file checked is the file loaded, never
+            # one the loader's search path finds under a bare name.
+            candidate = os.path.abspath(candidate)
             if not os.path.exists(candidate):
                 tried.append((candidate, origin + ": no such file"))
                 continue
@@ -166,6 +182,8 @@ class Module:
                 continue
             self._bind(library, candidate, origin)
             self._vector = _vector_extension if extension else None
+            if self._vector is not None:
+                self._exports = self._vector.Exports(candidate)
             return
         lines = "\n".join("  %s (%s)" % pair for pair in tried)
         raise ModuleLoadError("cannot load the kavendil module; tried:\n" + lines, tried)
@@ -174,7 +192,6 @@ class Module:
         self.path = candidate
         self._library = library
         self._routines = {}
-        self._addresses = {}
         for name in EXPORTS:
             try:
                 routine = getattr(library, name)
@@ -186,10 +203,14 @@ class Module:
             routine.argtypes = _ARGTYPES
             routine.restype = None
             self._routines[name] = routine
-            self._addresses[name] = ctypes.cast(routine, ctypes.c_void_p).value
 
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path
+
+    def __reduce__(self) -> Any:
+        # By path: a worker loads the same file (which must lie there too).
+        return (load, (self.path,), None, None, None) if self._extension else (
+            _load_without_extension, (self.path,))
 
     @property
     def uses_extension(self) -> bool:
@@ -241,80 +262,119 @@ class Module:
         self._call("XT48IF_PUGVISC", X, N, Y, IDX, IOUT)
 
     # Plain functions.
-    def molar_mass(self, z: Sequence[float]) -> float:
-        """Mean molar mass of the mixture, g/mol."""
-        z1, z2 = _arguments.composition(z)
-        X = _FourDoubles(0.0, 0.0, z1, z2)
-        return self._at(X, "XT48IF_PUAVMOLW", 2, _COMPOSITION_IDX)
+    def molar_mass(self, z: Any, basis: str = "molar") -> Any:
+        """Mean molar mass of the mixture, g/mol (on either basis: it is
+        the mass of a mole). z: a pair or an array of pairs."""
+        _inputs.basis_is_mass(basis)
+        zpair = _inputs.pair(z)
+        if zpair is not None:
+            _inputs.check_pair(*zpair)
+            return self._one(0, 2, 0.0, zpair[0], zpair[1])
+        return self._property("XT48IF_PUAVMOLW", 0.0, z, 2, "molar")
 
-    def cp(self, T: Temperatures, z: Sequence[float]) -> Any:
-        """Molar heat capacity at constant pressure, kJ/(mol K)."""
-        return self._state("XT48IF_PUGHCAPM", T, z, 2)
+    def cp(self, T: Temperatures, z: Any, basis: str = "molar") -> Any:
+        """Heat capacity at constant pressure at T in K: kJ/(mol K), or
+        kJ/(kg K) with basis="mass"."""
+        return self._property("XT48IF_PUGHCAPM", T, z, 2, basis)
 
-    def cv(self, T: Temperatures, z: Sequence[float]) -> Any:
-        """cp less 0.00813433 kJ/(mol K), the constant-volume export."""
-        return self._state("XT48IF_PUGHCAPMCV", T, z, 2)
+    def cv(self, T: Temperatures, z: Any, basis: str = "molar") -> Any:
+        """cp less 0.00813433 kJ/(mol K) (the constant-volume export) at T
+        in K: kJ/(mol K), or kJ/(kg K) with basis="mass"."""
+        return self._property("XT48IF_PUGHCAPMCV", T, z, 2, basis)
 
-    def enthalpy(self, T: Temperatures, z: Sequence[float], count: int = 2) -> Any:
-        """Molar enthalpy relative to 273.15 K, kJ/mol, over the first
-        ``count`` components (0 to 2)."""
-        return self._state("XT48IF_PUGENTHM", T, z, _arguments.plain_count(count))
+    def enthalpy(self, T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+        """Enthalpy relative to 273.15 K at T in K, over the first ``count``
+        components (0 to 2): kJ/mol, or kJ/kg with basis="mass"."""
+        return self._property("XT48IF_PUGENTHM", T, z, _arguments.plain_count(count), basis)
 
-    def viscosity(self, T: Temperatures, z: Sequence[float], count: int = 2) -> Any:
-        """Viscosity, Pa s, over the first ``count`` components (0 to 2). A
-        liquid-phase correlation: see the property reference."""
-        return self._state("XT48IF_PUGVISC", T, z, _arguments.plain_count(count))
+    def viscosity(self, T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+        """Viscosity at T in K, Pa s on either basis, over the first
+        ``count`` components (0 to 2). A liquid-phase correlation: see the
+        property reference."""
+        _inputs.basis_is_mass(basis)
+        return self._property("XT48IF_PUGVISC", T, z, _arguments.plain_count(count), "molar")
 
-    def _at(self, X: Any, name: str, count: int, IDX: Any) -> float:
+    def temperature_from_enthalpy(self, h: Any, z: Any) -> Any:
+        """The temperature in K at which the enthalpy (kJ/mol, both
+        components) is h: the inverse of enthalpy() where it rises with T,
+        from 0 K to the top of the rising range (see _inverse)."""
+        from . import _inverse
+
+        return _inverse.temperature_from_enthalpy(self, h, z)
+
+    def _one(self, which: int, count: int, T: float, z1: float, z2: float) -> float:
+        if self._vector is not None:
+            return self._vector.scalar(self._exports, which, count, T, z1, z2)
+        X = _FourDoubles(T, 0.0, z1, z2)
         Y = ctypes.c_double()
-        self._routines[name](X, _COUNT_REFS[count], ctypes.byref(Y), None, IDX, _RESULT_POSITION_REF, None)
+        IDX = _COMPOSITION_IDX if which == 0 else _STATE_IDX
+        self._routines[EXPORTS[which]](X, _COUNT_REFS[count], ctypes.byref(Y), None, IDX, _RESULT_POSITION_REF, None)
         return Y.value
 
-    def _state(self, name: str, T: Any, z: Any, count: int) -> Any:
-        z1, z2 = _arguments.composition(z)
-        if type(T) is float or (isinstance(T, numbers.Real) and not isinstance(T, bool)):
-            X = _FourDoubles(float(T), 0.0, z1, z2)
-            return self._at(X, name, count, _STATE_IDX)
-        numpy = sys.modules.get("numpy")
-        if numpy is not None and isinstance(T, numpy.ndarray):
-            if T.dtype.kind not in "fiu":
-                raise TypeError("T: an array of real numbers expected, got dtype %s" % T.dtype)
-            temperatures = numpy.asarray(T, dtype=numpy.float64, order="C")  # keeps 0-d
-            results = numpy.empty(temperatures.shape, dtype=numpy.float64)
-            self._many(name, temperatures, results, z1, z2, count)
-            return results
-        view = _arguments.double_buffer(T, "T")
-        if view is None:  # a list, a tuple or another iterable of numbers gives a list
-            if isinstance(T, str) or not hasattr(T, "__iter__"):
-                raise TypeError(
-                    "T: a real number, a sequence of numbers or a buffer of doubles expected, got %s"
-                    % type(T).__name__
-                )
-            cells = array.array("d", (_arguments.real(t, "T[%d]" % i) for i, t in enumerate(T)))
-            results = array.array("d", bytes(8 * len(cells)))
-            self._many(name, cells, results, z1, z2, count)
-            return results.tolist()
-        if view.ndim != 1:
-            raise ValueError("T: a one-dimensional buffer expected, got %d dimensions" % view.ndim)
-        results = array.array("d", bytes(view.nbytes))
-        self._many(name, view, results, z1, z2, count)
-        return results
+    def _property(self, name: str, T: Any, z: Any, count: int, basis: str) -> Any:
+        mass = _inputs.basis_is_mass(basis)
+        which = EXPORTS.index(name)
+        ranges = _ranges.of(name, count)
+        if type(T) is float and type(z) is tuple and len(z) == 2 and type(z[0]) is float and type(z[1]) is float:
+            z1, z2 = z  # one state: the common case first
+            _inputs.check_pair(z1, z2)
+            _inputs.check_temperature(T)
+            value = self._one(which, count, T, z1, z2)
+            if ranges is not None and _ranges.outside(ranges, T, z1, z2):
+                _ranges.warn(name, ranges, 1, 1, "T", T)
+            if mass:
+                value = value * 1000.0 / self._one(0, 2, 0.0, z1, z2)
+            return value
+        states = _inputs.states(T, z, with_temperature=which != 0)
+        results = states.results()
+        refused, outside, first = self._many(which, count, states, results, ranges)
+        if refused >= 0:
+            raise states.refusal(refused)
+        if outside:
+            T_first = states.value_at("T", first)
+            _ranges.warn(name, ranges, outside, _size(states.shape), states.temperature_name(first), T_first)
+        if mass:
+            masses = states.results()
+            self._many(0, 2, states, masses, None)
+            if states.numpy is not None:
+                results = results * 1000.0 / masses
+            else:
+                for i in range(len(results)):
+                    results[i] = results[i] * 1000.0 / masses[i]
+        return states.wrap(results)
 
-    def _many(self, name: str, temperatures: Any, results: Any, z1: float, z2: float, count: int) -> None:
-        """results[i] = the export at temperatures[i], as the scalar call."""
+    def _many(self, which: int, count: int, states: Any, results: Any, ranges: Any) -> Tuple[int, int, int]:
+        """results[i] = the export at the i-th state, as the scalar call;
+        (first refused, how many outside the ranges, first outside)."""
         if self._vector is not None:
-            self._vector.evaluate(self._addresses[name], temperatures, results, z1, z2, count)
-            return
-        routine = self._routines[name]
-        X = (ctypes.c_double * 4)(0.0, 0.0, z1, z2)
+            return self._vector.evaluate(self._exports, which, count, states.T, states.z1, states.z2, results, ranges)
+        routine = self._routines[EXPORTS[which]]
+        X = (ctypes.c_double * 4)()
         Y = (ctypes.c_double * 1)()
         n_ref, iout_ref = _COUNT_REFS[count], _RESULT_POSITION_REF
-        source = memoryview(temperatures).cast("B").cast("d")
-        target = memoryview(results).cast("B").cast("d")
-        for i in range(len(source)):
-            X[0] = source[i]
-            routine(X, n_ref, Y, None, _STATE_IDX, iout_ref, None)
-            target[i] = Y[0]
+        IDX = _COMPOSITION_IDX if which == 0 else _STATE_IDX
+        Ts, z1s, z2s = states.values("T"), states.values("z1"), states.values("z2")
+        flat = results.reshape(-1) if states.numpy is not None else results
+        refused, outside, first = -1, 0, -1
+        for i in range(len(Ts)):
+            T, z1, z2 = Ts[i], z1s[i], z2s[i]
+            X[0], X[2], X[3] = T, z1, z2
+            routine(X, n_ref, Y, None, IDX, iout_ref, None)
+            flat[i] = Y[0]
+            if ranges is not None:
+                if refused < 0 and _ranges.refused(T, z1, z2):
+                    refused = i
+                if _ranges.outside(ranges, T, z1, z2):
+                    outside += 1
+                    first = i if first < 0 else first
+        return refused, outside, first
+
+
+def _size(shape: Tuple[int, ...]) -> int:
+    n = 1
+    for s in shape:
+        n *= s
+    return n
 
 
 _default: Optional[Module] = None
@@ -338,29 +398,65 @@ def default_module() -> Module:
         return _default
 
 
-def molar_mass(z: Sequence[float]) -> float:
+def _load_without_extension(path: str) -> Module:
+    return Module(path, extension=False)
+
+
+# The friendly functions, on the default module. Each takes T in K (a
+# number, a sequence, a buffer of doubles or a numpy array) and z, a pair
+# (z_N2, z_O2) or an array whose last axis has length 2, broadcast against
+# T by numpy's rules; basis="mass" gives kJ/kg and kJ/(kg K) from the
+# module's own molar mass.
+def molar_mass(z: Any, basis: str = "molar") -> Any:
     """Mean molar mass of the mixture z = (z_N2, z_O2), g/mol."""
-    return default_module().molar_mass(z)
+    return default_module().molar_mass(z, basis)
 
 
-def cp(T: Temperatures, z: Sequence[float]) -> Any:
-    """Molar heat capacity at constant pressure, kJ/(mol K), at T in K."""
-    return default_module().cp(T, z)
+def cp(T: Temperatures, z: Any, basis: str = "molar") -> Any:
+    """Heat capacity at constant pressure at T in K: kJ/(mol K), or kJ/(kg K)
+    with basis="mass"."""
+    return default_module().cp(T, z, basis)
 
 
-def cv(T: Temperatures, z: Sequence[float]) -> Any:
-    """cp less 0.00813433 kJ/(mol K), at T in K."""
-    return default_module().cv(T, z)
+def cv(T: Temperatures, z: Any, basis: str = "molar") -> Any:
+    """cp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or kJ/(kg K) with
+    basis="mass"."""
+    return default_module().cv(T, z, basis)
 
 
-def enthalpy(T: Temperatures, z: Sequence[float], count: int = 2) -> Any:
-    """Molar enthalpy relative to 273.15 K, kJ/mol, at T in K."""
-    return default_module().enthalpy(T, z, count)
+def enthalpy(T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+    """Enthalpy relative to 273.15 K at T in K: kJ/mol, or kJ/kg with
+    basis="mass"."""
+    return default_module().enthalpy(T, z, count, basis)
 
 
-def viscosity(T: Temperatures, z: Sequence[float], count: int = 2) -> Any:
-    """Viscosity, Pa s, at T in K (a liquid-phase correlation)."""
-    return default_module().viscosity(T, z, count)
+def viscosity(T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+    """Viscosity at T in K, Pa s on either basis (a liquid-phase correlation)."""
+    return default_module().viscosity(T, z, count, basis)
+
+
+def temperature_from_enthalpy(h: Any, z: Any) -> Any:
+    """The temperature in K whose enthalpy (kJ/mol, relative to 273.15 K) is
+    h, where the enthalpy rises with T; ValueError outside that range."""
+    return default_module().temperature_from_enthalpy(h, z)
+
+
+# With the compiled extension the friendly functions are its own: the
+# common calls (a number or a float64 numpy array against a pair, inside
+# the ranges) never enter Python; every other call, and every call that
+# raises or warns, is handed to the Python function above.
+if _vector_extension is not None:
+    _vector_extension.configure(
+        default_module,
+        (molar_mass, enthalpy, cp, cv, viscosity),
+        tuple(tuple(_ranges.of(name, count) for count in (0, 1, 2)) for name in EXPORTS),
+        _ranges.warn_from_loop,
+    )
+    molar_mass = _vector_extension.molar_mass  # noqa: F811
+    cp = _vector_extension.cp  # noqa: F811
+    cv = _vector_extension.cv  # noqa: F811
+    enthalpy = _vector_extension.enthalpy  # noqa: F811
+    viscosity = _vector_extension.viscosity  # noqa: F811
 
 
 def verify(module: Optional[Module] = None, cases: Optional[str] = None) -> "VerificationReport":

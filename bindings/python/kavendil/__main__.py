@@ -12,22 +12,43 @@ from __future__ import annotations
 
 import argparse
 import sys
+import warnings
 from typing import List, Optional
 
-from . import ModuleLoadError, __version__, load
+from . import ModuleLoadError, RangeWarning, __version__, _ranges, load
 from ._verification import VerificationFileError, run_file
 
 
 def _look(module_path: Optional[str]) -> int:
+    """Air at a few temperatures; as the evaluator does, a value outside the
+    range where its correlation holds is marked * and named on stderr."""
     module = load(module_path)
     air = (0.79, 0.21)
     print("module: %s (kavendil %s)" % (module.path, __version__))
     print("M = %.17g g/mol" % module.molar_mass(air))
+    columns = (
+        ("cp", module.cp, "XT48IF_PUGHCAPM", "kJ/(mol K)"),
+        ("cv", module.cv, "XT48IF_PUGHCAPMCV", "kJ/(mol K)"),
+        ("H", module.enthalpy, "XT48IF_PUGENTHM", "kJ/mol"),
+        ("mu", module.viscosity, "XT48IF_PUGVISC", "Pa s"),
+    )
+    marked = []
     for t in (200.0, 273.15, 300.0, 500.0, 1000.0):
-        print(
-            "T = %g K: cp = %.17g, cv = %.17g kJ/(mol K), H = %.17g kJ/mol, mu = %.17g Pa s"
-            % (t, module.cp(t, air), module.cv(t, air), module.enthalpy(t, air), module.viscosity(t, air))
-        )
+        cells = []
+        for label, function, export, unit in columns:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", RangeWarning)
+                value = function(t, air)
+            outside = _ranges.outside(_ranges.of(export, 2), t, *air)
+            if outside and export not in marked:
+                marked.append(export)
+            cells.append("%s = %.17g%s %s" % (label, value, "*" if outside else "", unit))
+        print("T = %g K: %s" % (t, ", ".join(cells)))
+    if marked:
+        print("* outside the temperatures where the correlation holds")
+        for export in marked:
+            print("python -m kavendil: warning: values marked * lie outside the range where the correlation"
+                  " holds: %s" % _ranges.describe(export), file=sys.stderr)
     return 0
 
 

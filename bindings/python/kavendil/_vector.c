@@ -1,155 +1,199 @@
 /*
- * kavendil._vector: one export evaluated over a buffer of temperatures.
+ * kavendil._vector: the exports evaluated over arrays, and at one state.
  *
- * The package loads the module with ctypes and hands this loop the address
- * of an export; the loop calls it once a value with the same host vectors
- * the scalar path builds (X = (T, 0, z1, z2), IDX = (1, 2, 3), the result
- * to Y(1)), so every result has the scalar call's bits. Built against
+ * Exports(path) opens the module file the package checked, by its absolute
+ * path, and resolves the five exports itself: callers hand this extension
+ * that object, never an address. evaluate() calls one export once a value
+ * with the host vectors the scalar path builds (X = (T, 0, z1, z2),
+ * IDX = (1, 2, 3), the result to Y(1)), so every result has the scalar
+ * call's bits. The arrays are any strided buffers of doubles of one shape
+ * (numpy's broadcast views among them: a stride may be 0). Built against
  * CPython's stable ABI; the buffer protocol is all it needs of the arrays,
  * so no numpy is needed to build it.
  */
-#define Py_LIMITED_API 0x030B0000
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "_vector.h"
 
-#include <stdint.h>
+#include <dlfcn.h>
 #include <string.h>
 
-typedef void (*kavendil_routine)(const double *X, const int64_t *N, double *Y, const void *ARG4,
-                                 const int64_t *IDX, const int64_t *IOUT, void *ARG7);
+/* In ordinal order, as the package's export table. */
+static const char *const export_names[5] = {"XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM",
+                                            "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"};
 
-static int is_double_buffer(const Py_buffer *view) {
-  const char *format = view->format ? view->format : "B";
-  if (view->itemsize != (Py_ssize_t)sizeof(double))
-    return 0;
-  if (format[0] == '<' || format[0] == '=' || format[0] == '@')
-    format++;
-  return strcmp(format, "d") == 0;
+PyTypeObject *exports_type;
+
+static PyObject *exports_new(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
+  const char *path;
+  static char *keywords[] = {"path", NULL};
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s:Exports", keywords, &path))
+    return NULL;
+  if (path[0] != '/') {
+    PyErr_Format(PyExc_ValueError, "path: an absolute path expected, got %s", path);
+    return NULL;
+  }
+  void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (library == NULL) {
+    PyErr_Format(PyExc_OSError, "%s", dlerror());
+    return NULL;
+  }
+  Exports *self = (Exports *)PyType_GenericAlloc(type, 0);
+  if (self == NULL) {
+    dlclose(library);
+    return NULL;
+  }
+  self->library = library;
+  for (int k = 0; k < 5; ++k) {
+    void *symbol = dlsym(library, export_names[k]);
+    if (symbol == NULL) {
+      PyErr_Format(PyExc_OSError, "%s has no export %s", path, export_names[k]);
+      Py_DECREF(self);
+      return NULL;
+    }
+    memcpy(&self->routines[k], &symbol, sizeof symbol);
+  }
+  return (PyObject *)self;
 }
 
-/* The contiguous buffers of doubles to read and to write, or -1 with the
- * exception set (what names them in the message). */
-static int double_buffers(PyObject *source, PyObject *target, Py_buffer *in, Py_buffer *out,
-                          const char *what) {
-  if (PyObject_GetBuffer(source, in, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0)
-    return -1;
-  if (PyObject_GetBuffer(target, out, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0) {
-    PyBuffer_Release(in);
-    return -1;
-  }
-  if (!is_double_buffer(in) || !is_double_buffer(out)) {
-    PyErr_Format(PyExc_TypeError, "%s: buffers of doubles expected", what);
-    PyBuffer_Release(out);
-    PyBuffer_Release(in);
-    return -1;
-  }
-  return 0;
+static void exports_dealloc(PyObject *object) {
+  Exports *self = (Exports *)object;
+  if (self->library != NULL)
+    dlclose(self->library);
+  PyTypeObject *type = Py_TYPE(object);
+  freefunc free_object = (freefunc)PyType_GetSlot(type, Py_tp_free);
+  free_object(object);
+  Py_DECREF(type);
 }
 
-/* evaluate(address, temperatures, results, z1, z2, count) */
+static PyType_Slot exports_slots[] = {
+    {Py_tp_new, exports_new},
+    {Py_tp_dealloc, exports_dealloc},
+    {Py_tp_doc, "Exports(path): the five exports of the module file at the absolute path."},
+    {0, NULL},
+};
+
+static PyType_Spec exports_spec = {"kavendil._vector.Exports", sizeof(Exports), 0,
+                                   Py_TPFLAGS_DEFAULT, exports_slots};
+/* The routine `which` of an Exports object, or NULL with an exception. */
+static kavendil_routine routine_of(PyObject *exports, int which) {
+  if (!PyObject_TypeCheck(exports, exports_type)) {
+    PyErr_SetString(PyExc_TypeError, "exports: a kavendil._vector.Exports expected");
+    return NULL;
+  }
+  if (which < 0 || which > 4) {
+    PyErr_SetString(PyExc_ValueError, "which: an export ordinal 0 to 4 expected");
+    return NULL;
+  }
+  return ((Exports *)exports)->routines[which];
+}
+/* scalar(exports, which, count, T, z1, z2): the export at one state. */
+static PyObject *scalar(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 6) {
+    PyErr_SetString(PyExc_TypeError,
+                    "scalar(exports, which, count, T, z1, z2): six arguments expected");
+    return NULL;
+  }
+  int which = PyLong_AsLong(args[1]);
+  long long count = PyLong_AsLongLong(args[2]);
+  double X[4] = {PyFloat_AsDouble(args[3]), 0.0, PyFloat_AsDouble(args[4]),
+                 PyFloat_AsDouble(args[5])};
+  if (PyErr_Occurred())
+    return NULL;
+  kavendil_routine routine = routine_of(args[0], which);
+  if (routine == NULL)
+    return NULL;
+  const int64_t N = (int64_t)count;
+  double Y = 0.0;
+  routine(X, &N, &Y, NULL, which == 0 ? state_idx + 2 : state_idx, &result_position, NULL);
+  return PyFloat_FromDouble(Y);
+}
+/* evaluate(exports, which, count, T, z1, z2, results, ranges): results[i] =
+ * the export at (T[i], z1[i], z2[i]), every buffer of one shape, a float
+ * standing for the same value everywhere. ranges is None (nothing checked)
+ * or (low1, high1, low2, high2), the temperatures where the correlation
+ * holds for a component present (NaN: holds everywhere). Returns
+ * (refused, outside, first_outside): the flat index of the first state
+ * refused (or -1), how many states lie outside the ranges and the first. */
 static PyObject *evaluate(PyObject *self, PyObject *args) {
-  unsigned long long address;
-  PyObject *source;
-  PyObject *target;
-  double z1;
-  double z2;
+  PyObject *exports;
+  int which;
   long long count;
+  PyObject *objects[4];
+  PyObject *ranges;
   (void)self;
-  if (!PyArg_ParseTuple(args, "KOOddL:evaluate", &address, &source, &target, &z1, &z2, &count))
+  if (!PyArg_ParseTuple(args, "OiLOOOOO:evaluate", &exports, &which, &count, &objects[0],
+                        &objects[1], &objects[2], &objects[3], &ranges))
     return NULL;
-  if (address == 0) {
-    PyErr_SetString(PyExc_ValueError, "address: a null export address");
+  kavendil_routine routine = routine_of(exports, which);
+  if (routine == NULL)
     return NULL;
-  }
-
-  Py_buffer in;
-  Py_buffer out;
-  if (double_buffers(source, target, &in, &out, "temperatures and results") < 0)
+  double bounds[4];
+  int checked = ranges != Py_None;
+  if (checked &&
+      !PyArg_ParseTuple(ranges, "dddd:ranges", &bounds[0], &bounds[1], &bounds[2], &bounds[3]))
     return NULL;
+  Input inputs[4];
+  int made = 0;
   PyObject *result = NULL;
-  if (in.len != out.len) {
-    PyErr_SetString(PyExc_ValueError, "results: as many cells as temperatures expected");
-  } else {
-    kavendil_routine routine = (kavendil_routine)(uintptr_t)address;
-    const double *temperatures = (const double *)in.buf;
-    double *results = (double *)out.buf;
-    Py_ssize_t n = in.len / (Py_ssize_t)sizeof(double);
-    double X[4] = {0.0, 0.0, z1, z2};
-    const int64_t N = (int64_t)count;
-    static const int64_t IDX[3] = {1, 2, 3};
-    static const int64_t IOUT = 1;
-    Py_BEGIN_ALLOW_THREADS;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      X[0] = temperatures[i];
-      routine(X, &N, results + i, NULL, IDX, &IOUT, NULL);
+  for (; made < 4; ++made) {
+    if (input_of(objects[made], &inputs[made], made == 3) < 0) {
+      ++made;
+      goto done;
     }
-    Py_END_ALLOW_THREADS;
-    result = Py_NewRef(Py_None);
   }
-  PyBuffer_Release(&out);
-  PyBuffer_Release(&in);
+  if (!same_shapes(inputs, &inputs[3].view))
+    goto done;
+  Tally tally;
+  Py_BEGIN_ALLOW_THREADS;
+  run(routine, which, (int64_t)count, inputs, &inputs[3].view, checked ? bounds : NULL, &tally);
+  Py_END_ALLOW_THREADS;
+  result = Py_BuildValue("nnn", tally.refused, tally.outside, tally.first_outside);
+done:
+  for (int k = 0; k < made; ++k)
+    if (inputs[k].held)
+      PyBuffer_Release(&inputs[k].view);
   return result;
 }
-
-/* evaluate_cells(address, cells, width, results, count, idx1, idx2, idx3):
- * results[i] = the export with X = cells[i * width ...], the given IDX. */
-static PyObject *evaluate_cells(PyObject *self, PyObject *args) {
-  unsigned long long address;
-  PyObject *source;
-  PyObject *target;
-  Py_ssize_t width;
-  long long count;
-  long long idx1, idx2, idx3;
-  (void)self;
-  if (!PyArg_ParseTuple(args, "KOnOLLLL:evaluate_cells", &address, &source, &width, &target, &count,
-                        &idx1, &idx2, &idx3))
-    return NULL;
-  if (address == 0 || width < 1 || idx1 < 1 || idx2 < 1 || idx3 < 1 || idx1 > width ||
-      idx2 > width || idx3 > width) {
-    PyErr_SetString(PyExc_ValueError, "a null export address or positions outside a cell group");
-    return NULL;
-  }
-  Py_buffer in;
-  Py_buffer out;
-  if (double_buffers(source, target, &in, &out, "cells and results") < 0)
-    return NULL;
-  PyObject *result = NULL;
-  const Py_ssize_t n = out.len / (Py_ssize_t)sizeof(double);
-  if (in.len / (Py_ssize_t)sizeof(double) != n * width) {
-    PyErr_SetString(PyExc_ValueError, "cells: width cells a result expected");
-  } else {
-    kavendil_routine routine = (kavendil_routine)(uintptr_t)address;
-    const double *cells = (const double *)in.buf;
-    double *results = (double *)out.buf;
-    const int64_t N = (int64_t)count;
-    const int64_t IDX[3] = {(int64_t)idx1, (int64_t)idx2, (int64_t)idx3};
-    static const int64_t IOUT = 1;
-    Py_BEGIN_ALLOW_THREADS;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      routine(cells + i * width, &N, results + i, NULL, IDX, &IOUT, NULL);
-    }
-    Py_END_ALLOW_THREADS;
-    result = Py_NewRef(Py_None);
-  }
-  PyBuffer_Release(&out);
-  PyBuffer_Release(&in);
-  return result;
-}
-
 static PyMethodDef methods[] = {
     {"evaluate", evaluate, METH_VARARGS,
-     "evaluate(address, temperatures, results, z1, z2, count): results[i] = the export at "
-     "temperatures[i]."},
-    {"evaluate_cells", evaluate_cells, METH_VARARGS,
-     "evaluate_cells(address, cells, width, results, count, idx1, idx2, idx3): results[i] = the "
-     "export with X = cells[i * width:]."},
+     "evaluate(exports, which, count, T, z1, z2, results, ranges): results[i] = export `which` "
+     "at (T[i], z1[i], z2[i]); returns (first refused, how many outside the ranges, first "
+     "outside)."},
+    {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
+     "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
+    {"configure", configure, METH_VARARGS,
+     "configure(load_default, fallbacks, validity, warn): what the friendly functions need of the "
+     "package."},
+    {"molar_mass", (PyCFunction)(void (*)(void))friendly_molar_mass, METH_FASTCALL | METH_KEYWORDS,
+     "molar_mass(z, basis='molar')\n--\n\nMean molar mass of the mixture z = (z_N2, z_O2), g/mol "
+     "(on either "
+     "basis: it is the mass of a mole). z: a pair or an array whose last axis has length 2."},
+    {"cp", (PyCFunction)(void (*)(void))friendly_cp, METH_FASTCALL | METH_KEYWORDS,
+     "cp(T, z, basis='molar')\n--\n\nHeat capacity at constant pressure at T in K: kJ/(mol K), or "
+     "kJ/(kg K) with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against "
+     "T."},
+    {"cv", (PyCFunction)(void (*)(void))friendly_cv, METH_FASTCALL | METH_KEYWORDS,
+     "cv(T, z, basis='molar')\n--\n\ncp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or "
+     "kJ/(kg K) "
+     "with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against T."},
+    {"enthalpy", (PyCFunction)(void (*)(void))friendly_enthalpy, METH_FASTCALL | METH_KEYWORDS,
+     "enthalpy(T, z, count=2, basis='molar')\n--\n\nEnthalpy relative to 273.15 K at T in K over "
+     "the "
+     "first count components: kJ/mol, or kJ/kg with basis='mass'. z: a pair (z_N2, z_O2) or an "
+     "array of "
+     "pairs, broadcast against T."},
+    {"viscosity", (PyCFunction)(void (*)(void))friendly_viscosity, METH_FASTCALL | METH_KEYWORDS,
+     "viscosity(T, z, count=2, basis='molar')\n--\n\nViscosity at T in K over the first count "
+     "components, Pa s on either basis (a liquid-phase correlation). z: a pair (z_N2, z_O2) or an "
+     "array of "
+     "pairs, broadcast against T."},
     {NULL, NULL, 0, NULL},
 };
 
 static struct PyModuleDef definition = {
     PyModuleDef_HEAD_INIT,
     "kavendil._vector",
-    "The compiled loop over arrays of temperatures.",
+    "The compiled loops over the exports.",
     0,
     methods,
     NULL,
@@ -158,4 +202,15 @@ static struct PyModuleDef definition = {
     NULL,
 };
 
-PyMODINIT_FUNC PyInit__vector(void) { return PyModule_Create(&definition); }
+PyMODINIT_FUNC PyInit__vector(void) {
+  PyObject *module = PyModule_Create(&definition);
+  if (module == NULL)
+    return NULL;
+  exports_type = (PyTypeObject *)PyType_FromSpec(&exports_spec);
+  if (exports_type == NULL ||
+      PyModule_AddObjectRef(module, "Exports", (PyObject *)exports_type) < 0) {
+    Py_DECREF(module);
+    return NULL;
+  }
+  return module;
+}

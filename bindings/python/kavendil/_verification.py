@@ -441,24 +441,22 @@ def grid_axes(export: str) -> Tuple[List[Tuple[float, float]], List[float]]:
 
 def _grid_digest(module: "Module", export: str) -> Optional[str]:
     vector = getattr(module, "_vector", None)
-    if vector is None or not hasattr(vector, "evaluate_cells") or struct.pack("=d", 1.0) != struct.pack("<d", 1.0):
+    if vector is None or struct.pack("=d", 1.0) != struct.pack("<d", 1.0):
         return None  # no compiled loop, or a big-endian host, whose results hash as other bytes
-    address = module._addresses[export]  # type: ignore[attr-defined]
+    from . import EXPORTS
+
+    which = EXPORTS.index(export)
+    exports = module._exports  # type: ignore[attr-defined]
     outer, inner = grid_axes(export)
     hasher = hashlib.blake2b(digest_size=32)
+    axis = array.array("d", inner)
     results = array.array("d", bytes(8 * len(inner)))
-    if export == "XT48IF_PUAVMOLW":
-        cells = array.array("d", bytes(16 * len(inner)))
-        cells[1::2] = array.array("d", inner)
-        for z1, _ in outer:
-            cells[0::2] = array.array("d", [z1]) * len(inner)
-            vector.evaluate_cells(address, cells, 2, results, 2, 1, 1, 1)
-            hasher.update(results.tobytes())
-    else:
-        temperatures = array.array("d", inner)
-        for z1, z2 in outer:
-            vector.evaluate(address, temperatures, results, z1, z2, 2)
-            hasher.update(results.tobytes())
+    for z1, z2 in outer:
+        if export == "XT48IF_PUAVMOLW":  # X = (z1, z2): the inner axis gives z2
+            vector.evaluate(exports, which, 2, 0.0, z1, axis, results, None)
+        else:  # X = (T, 0, z1, z2): the inner axis gives T
+            vector.evaluate(exports, which, 2, axis, z1, z2, results, None)
+        hasher.update(results.tobytes())
     return hasher.hexdigest()
 
 
