@@ -2,16 +2,16 @@
 # folders of different names, and checks that the images, the import
 # library, the debug file and both ZIPs are the same bytes.
 #
-# The first build finds the commit's time through git, as a developer's does;
-# the second, from a copy without git as from a release tarball, is given it
-# as SOURCE_DATE_EPOCH.
+# The first build finds the packages' time as a developer's does (from git,
+# in a checkout); the second, from a copy without git as from a release
+# tarball, is given this build's time as SOURCE_DATE_EPOCH.
 #
 #   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<scratch> -DTOOLCHAIN_FILE=<file>
-#         -DGENERATOR=<generator> -DCPACK=<cpack>
-#         [-DGIT=<git>] -P check_reproducible.cmake
+#         -DGENERATOR=<generator> -DCPACK=<cpack> -DSOURCE_DATE_EPOCH=<time>
+#         -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK)
+foreach(var SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK SOURCE_DATE_EPOCH)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_reproducible.cmake: -D${var}=... is required")
   endif()
@@ -28,17 +28,6 @@ foreach(entry IN LISTS entries)
     file(COPY ${entry} DESTINATION ${copy})
   endif()
 endforeach()
-
-set(epoch "")
-if(GIT)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE epoch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  # No commit to take the time from: the same fixed time for both builds.
-  set(epoch 315532800)
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
 
 function(release_build source build)
   execute_process(
@@ -70,7 +59,7 @@ endfunction()
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/another/second-build-folder)
 release_build(${SOURCE_DIR} ${first})
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
 release_build(${copy} ${second})
 
 file(GLOB zips RELATIVE ${first} ${first}/packages/*.zip)
