@@ -2,7 +2,7 @@
 #       -P check_elf_exports.cmake
 #
 # Checks what the module shows a loader:
-#   - it defines exactly the five export names, all functions;
+#   - it defines exactly the names of interface/exports.txt, all functions;
 #   - it needs nothing but pow from outside, besides the weak symbols every
 #     shared object gets from the toolchain's start-up files;
 #   - it needs no C++ runtime library, only the C math and C libraries;
@@ -10,8 +10,9 @@
 #     every glibc since 2.17 (pow at the oldest version the architecture has).
 cmake_minimum_required(VERSION 3.25)
 
-set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
-                     XT48IF_PUGVISC)
+# The module's export table (interface/exports.txt): ordinal 1 first.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
+kavendil_export_names(expected_exports)
 set(required_imports pow)
 set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
                         _ITM_deregisterTMCloneTable)

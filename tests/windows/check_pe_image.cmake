@@ -11,8 +11,8 @@
 # SYSTEM_DLLS), so it runs on a Windows machine with nothing beside it (no
 # MinGW runtime DLL).
 # KIND=module, the kavendil module besides: its DLL name is kavendil.dll; it
-# exports exactly the five routines, by undecorated name, with ordinals 1 to 5
-# in the order of the export table below; its import table holds one
+# exports exactly the routines of interface/exports.txt, by undecorated
+# name, with ordinals in the table's order; its import table holds one
 # function, pow, from msvcrt.dll; nothing of a C runtime's start-up is in it
 # (no TLS directory, no constructor table, an entry point of its own); it is
 # stripped, with a .gnu_debuglink to kavendil.dll.debug, and its header's
@@ -26,9 +26,9 @@ foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
   endif()
 endforeach()
 
-# The module's export table: ordinal 1 first.
-set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
-                     XT48IF_PUGVISC)
+# The module's export table (interface/exports.txt): ordinal 1 first.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
+kavendil_export_names(expected_exports)
 
 set(failures "")
 macro(fail text)
