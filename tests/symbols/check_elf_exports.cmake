@@ -9,6 +9,7 @@
 #   - it needs no glibc symbol version above GLIBC_2.17, so that it loads on
 #     every glibc since 2.17 (pow at the oldest version the architecture has).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
 # The module's export table (interface/exports.txt): ordinal 1 first.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
@@ -19,30 +20,14 @@ set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
 set(allowed_libraries_regex "^(libm|libc)\\.so(\\.[0-9]+)*$")
 set(glibc_floor 2.17)
 
-set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
 
-if(NOT EXISTS "${MODULE}")
-  message(FATAL_ERROR "no module at '${MODULE}'")
-endif()
-if(NOT NM)
-  message(FATAL_ERROR "no nm given (-DNM=...)")
-endif()
+require(MODULE NM)
 
 # nm -D prints "ADDRESS TYPE NAME" for defined and "TYPE NAME" for undefined
 # symbols; NAME may carry a version, as in pow@GLIBC_2.29.
 function(dynamic_symbols option out_names out_lines)
-  execute_process(
-    COMMAND "${NM}" -D ${option} "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE text
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} -D ${option} failed: ${error}")
-  endif()
-  string(REPLACE "\n" ";" lines "${text}")
+  run("nm -D ${option}" "${NM}" -D ${option} "${MODULE}")
+  string(REPLACE "\n" ";" lines "${output}")
   list(FILTER lines EXCLUDE REGEX "^[ \t]*$")
   set(names "")
   foreach(line IN LISTS lines)
@@ -96,26 +81,15 @@ endforeach()
 
 # Needed libraries: the C math library and the C library, nothing else.
 if(READELF)
-  execute_process(
-    COMMAND "${READELF}" -d "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE dynamic
-    ERROR_VARIABLE error)
+  run("readelf -d" "${READELF}" -d "${MODULE}")
   set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
 elseif(OBJDUMP)
-  execute_process(
-    COMMAND "${OBJDUMP}" -p "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE dynamic
-    ERROR_VARIABLE error)
+  run("objdump -p" "${OBJDUMP}" -p "${MODULE}")
   set(needed_regex "NEEDED[ \t]+([^ \t\n]+)")
 else()
   message(FATAL_ERROR "neither readelf nor objdump given")
 endif()
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "reading the dynamic section failed: ${error}")
-endif()
-string(REGEX MATCHALL "${needed_regex}" needed_entries "${dynamic}")
+string(REGEX MATCHALL "${needed_regex}" needed_entries "${output}")
 set(needed "")
 foreach(entry IN LISTS needed_entries)
   string(REGEX MATCH "${needed_regex}" unused "${entry}")
@@ -131,15 +105,8 @@ endforeach()
 # module if the C library lacks one) and the version each import binds.
 set(versions "")
 if(READELF)
-  execute_process(
-    COMMAND "${READELF}" -V -W "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE version_text
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${READELF} -V failed: ${error}")
-  endif()
-  string(REGEX MATCHALL "Name: [A-Za-z_]+[0-9.]*" version_needs "${version_text}")
+  run("readelf -V" "${READELF}" -V -W "${MODULE}")
+  string(REGEX MATCHALL "Name: [A-Za-z_]+[0-9.]*" version_needs "${output}")
   foreach(entry IN LISTS version_needs)
     string(REPLACE "Name: " "" entry "${entry}")
     list(APPEND versions "${entry}")
@@ -163,9 +130,7 @@ foreach(version IN LISTS versions)
   endif()
 endforeach()
 
-if(failures)
-  message(FATAL_ERROR "${MODULE}:\n${failures}")
-endif()
+stop_if_failed("${MODULE}")
 list(JOIN needed ", " needed_text)
 message(
   STATUS
