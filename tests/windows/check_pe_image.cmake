@@ -19,33 +19,18 @@
 # checksum is the file's; its image version is IMAGE_VERSION; and the symbols
 # in DEBUG_FILE show no static constructor or destructor.
 cmake_minimum_required(VERSION 3.25)
-
-foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_pe_image.cmake: -D${var}=... is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(OBJDUMP IMAGE KIND C_RUNTIME)
 
 # The module's export table (interface/exports.txt): ordinal 1 first.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
 kavendil_export_names(expected_exports)
 
-set(failures "")
-macro(fail text)
-  string(APPEND failures "  ${text}\n")
-endmacro()
 
 # objdump's listing as a CMake list of lines.
 function(objdump_lines option out)
-  execute_process(
-    COMMAND ${OBJDUMP} ${option} ${IMAGE}
-    OUTPUT_VARIABLE dump
-    ERROR_VARIABLE dump_error
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} ${option} ${IMAGE} failed (${status}): ${dump_error}")
-  endif()
-  string(REPLACE "\r" "" dump "${dump}")
+  run("objdump ${option} ${IMAGE}" ${OBJDUMP} ${option} ${IMAGE})
+  string(REPLACE "\r" "" dump "${output}")
   string(REPLACE ";" "\\;" dump "${dump}")
   string(REPLACE "\n" ";" dump "${dump}")
   set(${out} "${dump}" PARENT_SCOPE)
@@ -325,9 +310,7 @@ elseif(NOT KIND STREQUAL "program")
   message(FATAL_ERROR "check_pe_image.cmake: KIND must be module or program, not '${KIND}'")
 endif()
 
-if(failures)
-  message(FATAL_ERROR "${IMAGE}:\n${failures}")
-endif()
+stop_if_failed("${IMAGE}")
 message(STATUS "${IMAGE}: ${format}, image version ${image_version}, sections ${sections}")
 foreach(dll IN LISTS imported_dlls)
   message(STATUS "imports from ${dll}: ${imports_${dll}}")

@@ -11,11 +11,8 @@
 #         -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK SOURCE_DATE_EPOCH)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_reproducible.cmake: -D${var}=... is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK SOURCE_DATE_EPOCH)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(copy ${WORK_DIR}/another/source-copy)
@@ -30,30 +27,10 @@ foreach(entry IN LISTS entries)
 endforeach()
 
 function(release_build source build)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output
-    RESULT_VARIABLE status)
-  if(status EQUAL 0)
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 4
-      OUTPUT_VARIABLE output
-      ERROR_VARIABLE output
-      RESULT_VARIABLE status)
-  endif()
-  if(status EQUAL 0)
-    execute_process(
-      COMMAND ${CPACK} -G ZIP -B ${build}/packages --config ${build}/CPackConfig.cmake
-      WORKING_DIRECTORY ${build}
-      OUTPUT_VARIABLE output
-      ERROR_VARIABLE output
-      RESULT_VARIABLE status)
-  endif()
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the release build in ${build} failed:\n${output}")
-  endif()
+  run("configuring ${build}" ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+  run("building ${build}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
+  run("packing ${build}" ${CMAKE_COMMAND} -E chdir ${build} ${CPACK} -G ZIP -B ${build}/packages --config ${build}/CPackConfig.cmake)
 endfunction()
 
 set(first ${WORK_DIR}/first)
@@ -68,10 +45,9 @@ if(NOT zip_count EQUAL 2)
   message(FATAL_ERROR "the release build made ${zips}, not a ZIP and a debug ZIP")
 endif()
 set(compared bin/kavendil.dll bin/kavendil.dll.debug bin/kavendil-eval.exe kavendil.lib ${zips})
-set(failures "")
 foreach(file IN LISTS compared)
   if(NOT EXISTS ${first}/${file} OR NOT EXISTS ${second}/${file})
-    string(APPEND failures "  ${file} was not made\n")
+    fail("${file} was not made")
     continue()
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first}/${file} ${second}/${file}
@@ -79,7 +55,7 @@ foreach(file IN LISTS compared)
   file(SHA256 ${first}/${file} hash)
   if(differ)
     file(SHA256 ${second}/${file} other)
-    string(APPEND failures "  ${file} differs: ${hash} against ${other}\n")
+    fail("${file} differs: ${hash} against ${other}")
   else()
     message(STATUS "${file}: the same bytes, sha256 ${hash}")
   endif()
