@@ -1,13 +1,12 @@
-# cmake -DMODULE=kavendil.so -DNM=nm [-DREADELF=readelf] [-DOBJDUMP=objdump]
-#       -P check_elf_exports.cmake
+# cmake -DMODULE=kavendil.so -DNM=nm -DREADELF=readelf -P check_elf_exports.cmake
 #
 # Checks what the module shows a loader:
 #   - it defines exactly the names of interface/exports.txt, all functions;
 #   - it needs nothing but pow from outside, besides the weak symbols every
 #     shared object gets from the toolchain's start-up files;
 #   - it needs no C++ runtime library, only the C math and C libraries;
-#   - it needs no glibc symbol version above GLIBC_2.17, so that it loads on
-#     every glibc since 2.17 (pow at the oldest version the architecture has).
+#   - it binds only glibc symbol versions, none above the floor of
+#     cmake/GlibcFloor.cmake (pow at the oldest version the architecture has).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
@@ -18,10 +17,10 @@ set(required_imports pow)
 set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
                         _ITM_deregisterTMCloneTable)
 set(allowed_libraries_regex "^(libm|libc)\\.so(\\.[0-9]+)*$")
-set(glibc_floor 2.17)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlibcFloor.cmake)
 
 
-require(MODULE NM)
+require(MODULE NM READELF)
 
 # nm -D prints "ADDRESS TYPE NAME" for defined and "TYPE NAME" for undefined
 # symbols; NAME may carry a version, as in pow@GLIBC_2.29.
@@ -80,15 +79,8 @@ foreach(line IN LISTS undefined_lines)
 endforeach()
 
 # Needed libraries: the C math library and the C library, nothing else.
-if(READELF)
-  run("readelf -d" "${READELF}" -d "${MODULE}")
-  set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
-elseif(OBJDUMP)
-  run("objdump -p" "${OBJDUMP}" -p "${MODULE}")
-  set(needed_regex "NEEDED[ \t]+([^ \t\n]+)")
-else()
-  message(FATAL_ERROR "neither readelf nor objdump given")
-endif()
+run("readelf -d" "${READELF}" -d "${MODULE}")
+set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
 string(REGEX MATCHALL "${needed_regex}" needed_entries "${output}")
 set(needed "")
 foreach(entry IN LISTS needed_entries)
@@ -101,34 +93,24 @@ foreach(library IN LISTS needed)
   endif()
 endforeach()
 
-# Symbol versions: every version the module needs (the loader refuses the
-# module if the C library lacks one) and the version each import binds.
-set(versions "")
-if(READELF)
-  run("readelf -V" "${READELF}" -V -W "${MODULE}")
-  string(REGEX MATCHALL "Name: [A-Za-z_]+[0-9.]*" version_needs "${output}")
-  foreach(entry IN LISTS version_needs)
-    string(REPLACE "Name: " "" entry "${entry}")
-    list(APPEND versions "${entry}")
-  endforeach()
+# Symbol versions: the newest glibc the module needs (the loader refuses the
+# module on an older one), and a glibc version on every import.
+kavendil_glibc_needed(glibc "${READELF}" "${MODULE}")
+if(glibc VERSION_GREATER KAVENDIL_GLIBC_FLOOR)
+  fail("needs GLIBC_${glibc}, above GLIBC_${KAVENDIL_GLIBC_FLOOR}")
 endif()
+set(versions "")
 foreach(line IN LISTS undefined_lines)
   if(line MATCHES "@+([A-Za-z_]+[0-9.]*)$")
     list(APPEND versions "${CMAKE_MATCH_1}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^GLIBC_[0-9.]+$")
+      fail("needs symbol version '${CMAKE_MATCH_1}', not a glibc one")
+    endif()
   elseif(line MATCHES " pow$")
     fail("pow is imported without a symbol version: '${line}'")
   endif()
 endforeach()
 list(REMOVE_DUPLICATES versions)
-foreach(version IN LISTS versions)
-  if(version MATCHES "^GLIBC_([0-9.]+)$")
-    if(CMAKE_MATCH_1 VERSION_GREATER glibc_floor)
-      fail("needs ${version}, above GLIBC_${glibc_floor}")
-    endif()
-  else()
-    fail("needs symbol version '${version}', not a glibc one")
-  endif()
-endforeach()
 
 stop_if_failed("${MODULE}")
 list(JOIN needed ", " needed_text)
