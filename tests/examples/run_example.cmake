@@ -3,15 +3,10 @@
 # (CTest's PASS_REGULAR_EXPRESSION alone would ignore the exit status.) The
 # command comes as a list, not after "--": CMake 3.25 takes options such as
 # -L there for its own. The arguments may not hold a semicolon.
-execute_process(
-  COMMAND ${COMMAND}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(EXPECT COMMAND)
+run("the example" ${COMMAND})
 message("${output}")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the example exited with ${status}")
-endif()
 if(NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "the example's output lacks: ${EXPECT}")
 endif()
