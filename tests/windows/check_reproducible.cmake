@@ -4,15 +4,14 @@
 #
 # The first build finds the packages' time as a developer's does (from git,
 # in a checkout); the second, from a copy without git as from a release
-# tarball, is given this build's time as SOURCE_DATE_EPOCH.
+# tarball, is given the time the first chose as SOURCE_DATE_EPOCH.
 #
 #   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<scratch> -DTOOLCHAIN_FILE=<file>
-#         -DGENERATOR=<generator> -DCPACK=<cpack> -DSOURCE_DATE_EPOCH=<time>
-#         -P check_reproducible.cmake
+#         -DGENERATOR=<generator> -DCPACK=<cpack> -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
-require(SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK SOURCE_DATE_EPOCH)
+require(SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(copy ${WORK_DIR}/another/source-copy)
@@ -36,7 +35,13 @@ endfunction()
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/another/second-build-folder)
 release_build(${SOURCE_DIR} ${first})
-set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+# kavendil_packages_time(OUT BUILD): the time BUILD's packages carry.
+function(kavendil_packages_time out build)
+  include(${build}/CPackConfig.cmake)
+  set(${out} ${CPACK_KAVENDIL_SOURCE_DATE_EPOCH} PARENT_SCOPE)
+endfunction()
+kavendil_packages_time(epoch ${first})
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 release_build(${copy} ${second})
 
 file(GLOB zips RELATIVE ${first} ${first}/packages/*.zip)
