@@ -6,27 +6,25 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
 endif()
 
 # The .deb's Depends where dpkg-shlibdeps does not say it (see
-# PackagingDebian.cmake): libc6 at the highest glibc symbol version the
-# module and the evaluator need, at least 2.17, and the C++ runtime where a
-# program needs it.
+# PackagingDebian.cmake): libc6 at the newest glibc symbol version the
+# module and the evaluator need (GlibcFloor.cmake), and the C++ runtime where
+# a program needs it.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_KAVENDIL_DEPENDS_FROM_ELF)
-  set(glibc 2.17)
+  include(${CMAKE_CURRENT_LIST_DIR}/GlibcFloor.cmake)
+  set(glibc ${KAVENDIL_GLIBC_FLOOR})
   set(depends_cxx OFF)
   foreach(program IN LISTS CPACK_KAVENDIL_ELF_FILES)
+    kavendil_glibc_needed(needed ${CPACK_KAVENDIL_READELF} ${program})
+    if(needed VERSION_GREATER glibc)
+      set(glibc ${needed})
+    endif()
     execute_process(
-      COMMAND ${CPACK_KAVENDIL_READELF} -V -d -W ${program}
+      COMMAND ${CPACK_KAVENDIL_READELF} -d -W ${program}
       OUTPUT_VARIABLE elf
       RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "cannot read ${program} for the package's Depends")
     endif()
-    string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" versions "${elf}")
-    foreach(version IN LISTS versions)
-      string(REPLACE "GLIBC_" "" version "${version}")
-      if(version VERSION_GREATER glibc)
-        set(glibc ${version})
-      endif()
-    endforeach()
     if(elf MATCHES "\\[libstdc\\+\\+\\.so")
       set(depends_cxx ON)
     endif()

@@ -54,26 +54,8 @@ install(FILES ${KAVENDIL_HEADERS} ${KAVENDIL_GENERATED_INCLUDE_DIR}/kavendil_ver
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The evaluator finds the module beside itself (Windows) or in
 # ../${CMAKE_INSTALL_LIBDIR} (elsewhere).
-install(TARGETS kavendil-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# MinGW: the evaluator imports the compiler's C++ runtime DLLs unless it is
-# linked statically; the ones it names go into bin beside it.
-if(MINGW AND CMAKE_OBJDUMP)
-  set(KAVENDIL_RUNTIME_DLLS)
-  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-    execute_process(
-      COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-      OUTPUT_VARIABLE dll_path
-      OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(IS_ABSOLUTE "${dll_path}" AND EXISTS "${dll_path}")
-      file(REAL_PATH "${dll_path}" dll_path)
-      list(APPEND KAVENDIL_RUNTIME_DLLS "${dll_path}")
-    endif()
-  endforeach()
-  install(CODE "set(kavendil_objdump \"${CMAKE_OBJDUMP}\")
-set(kavendil_runtime_dlls \"${KAVENDIL_RUNTIME_DLLS}\")
-set(kavendil_bindir \"${CMAKE_INSTALL_BINDIR}\")")
-  install(SCRIPT cmake/InstallMinGWRuntime.cmake)
+if(TARGET kavendil-eval)
+  install(TARGETS kavendil-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # CMake package: imported target kavendil::kavendil for hosts that link,

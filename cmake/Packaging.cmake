@@ -5,7 +5,8 @@
 #   Windows: kavendil-<version>-windows-x64.zip
 # Each holds kavendil.so/.dll, kavendil-eval, the header, the CMake and
 # pkg-config files, the bindings, the docs and the LICENSE. The archives are
-# written reproducibly (Reproducible.cmake).
+# written reproducibly (SourceDateEpoch.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
 set(CPACK_PACKAGE_NAME kavendil)
 set(CPACK_PACKAGE_VENDOR kavendil)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

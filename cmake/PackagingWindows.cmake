@@ -5,7 +5,7 @@
 # main one puts the debug file beside the DLL, where gdb looks for it.
 #
 # Reproducible: every file in them gets the time of the source's last commit
-# (SOURCE_DATE_EPOCH, which a release build may also set itself), owner 0,
+# (SourceDateEpoch.cmake), owner 0,
 # and the permissions the install rules give; CPack adds them in sorted
 # order.
 if(NOT WIN32)
@@ -30,7 +30,3 @@ set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-debug)
 # Fixed times and owners.
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
-find_package(Git QUIET)
-set(CPACK_KAVENDIL_GIT "${GIT_EXECUTABLE}")
-set(CPACK_KAVENDIL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)

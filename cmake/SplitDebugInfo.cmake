@@ -8,37 +8,19 @@
 # gdb searches by build-id below its debug-file-directory (/usr/lib/debug);
 # the debug package installs that folder.
 cmake_minimum_required(VERSION 3.25)
-
-foreach(var MODULE OBJCOPY READELF BUILD_ID_DIR)
-  if(NOT ${var})
-    message(FATAL_ERROR "SplitDebugInfo.cmake: -D${var}=... missing")
-  endif()
-endforeach()
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed:\n${out}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/run_step.cmake)
+require(MODULE OBJCOPY READELF BUILD_ID_DIR)
 
 cmake_path(GET MODULE FILENAME module_name)
 cmake_path(GET MODULE PARENT_PATH module_dir)
 set(debug_file ${MODULE}.debug)
-run(${OBJCOPY} --only-keep-debug ${MODULE} ${debug_file})
+run("keeping the debug information" ${OBJCOPY} --only-keep-debug ${MODULE} ${debug_file})
 # The link records the debug file's name and checksum; run beside the module
 # so that only the name is written.
-execute_process(
-  COMMAND ${OBJCOPY} --strip-unneeded --add-gnu-debuglink=${module_name}.debug ${module_name}
-  WORKING_DIRECTORY ${module_dir}
-  RESULT_VARIABLE rc
-  ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "stripping ${MODULE} failed:\n${out}")
-endif()
+run("stripping ${MODULE}" ${CMAKE_COMMAND} -E chdir ${module_dir} ${OBJCOPY} --strip-unneeded
+    --add-gnu-debuglink=${module_name}.debug ${module_name})
 
-run(${READELF} -n ${MODULE})
+run("reading the notes" ${READELF} -n ${MODULE})
 if(NOT output MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
   message(FATAL_ERROR "${MODULE} has no build-id note")
 endif()

@@ -3,14 +3,10 @@
 # Fails when any test registered in BUILD_DIR has a name longer than LIMIT
 # characters, naming each one. GoogleTest cases are listed as ctest finds
 # them, so a parameterised case without a readable name shows up here too.
-execute_process(
-  COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE listing
-  ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "ctest --show-only failed (${status}): ${errors}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+require(CTEST BUILD_DIR LIMIT)
+run("ctest --show-only" ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1)
+set(listing "${output}")
 string(JSON count LENGTH "${listing}" tests)
 set(too_long 0)
 if(count GREATER 0)

@@ -264,20 +264,23 @@ std::string fault_name(const ::testing::TestParamInfo<FaultRow> &info) { return 
 INSTANTIATE_TEST_SUITE_P(Faults, EnthalpyFault, ::testing::ValuesIn(fault_rows), fault_name);
 
 // Near the nitrogen root another term order moves H by far more than a few
-// units in its last place; the sound bound is a few ulps of the terms' own
-// size, |T - Tref| 0.001 sum |z_i term|.
-TEST(Enthalpy, AnotherTermOrderNearARootIsFarInUlpsButWithinTheTermsBound) {
+// units in its last place; the sound bound for another order is a few ulps of
+// the terms' own size, |T - Tref| 0.001 sum |z_i term|. The module lies within
+// that bound of both orders there.
+TEST(Enthalpy, NearARootIsWithinTheTermsBoundOfEitherOrder) {
   const double T = 2294.0;
-  const Faulty horner{.horner = true};
   const double expected = reference::enthalpy(T, 1.0, 0.0, 1);
-  const double other = evaluate(horner, T, 1.0, 0.0, 1);
-  EXPECT_GT(ulp_distance(other, expected), 1000u);
+  const double other = evaluate(Faulty{.horner = true}, T, 1.0, 0.0, 1);
+  ASSERT_GT(ulp_distance(other, expected), 1000u)
+      << "the orders agree here: the state shows nothing";
   const R &k = reference::nitrogen_enthalpy;
   const double terms =
       std::fabs(k.A) + std::fabs(k.B * T) + std::fabs(k.C * T * T) + std::fabs(k.D * T * T * T);
   const double bound =
       4.0 * std::numeric_limits<double>::epsilon() * terms * 0.001 * std::fabs(T - reference_T);
-  EXPECT_LE(std::fabs(other - expected), bound);
+  const double H = enthalpy(T, 1.0, 0.0, 1);
+  EXPECT_LE(std::fabs(H - expected), bound);
+  EXPECT_LE(std::fabs(H - other), bound);
 }
 
 } // namespace

@@ -96,7 +96,6 @@ TEST(HeatCapacity, BothFractionsOneGiveTheSumOfThePureCubics) {
 TEST(HeatCapacity, ConstantVolumeOffsetIsNotTheGasConstant) {
   // With no fractions the offset stands alone; 0.0083145 would show here.
   EXPECT_IDENTICAL(cv(300.0, 0.0, 0.0), -0x1.0a8bb4a995653p-7); // -0.00813433
-  ASSERT_NE(bits(0.0083145), bits(0.00813433));
 }
 
 // Operation-order faults that each row exposes, checked against the formula

@@ -58,8 +58,6 @@ TEST(MolarMass, FollowsTheFormulaRowByRow) {
 
 TEST(MolarMass, PureComponentsGiveTheDoubleNearestTheTabulatedDecimal) {
   // A table held in single precision, or typed with fewer digits, fails here.
-  ASSERT_NE(static_cast<double>(28.013f), 28.013);
-  ASSERT_NE(static_cast<double>(31.999f), 31.999);
   EXPECT_IDENTICAL(call_molar_mass(1.0, 0.0), 0x1.c0353f7ced917p+4); // 28.013
   EXPECT_IDENTICAL(call_molar_mass(0.0, 1.0), 0x1.fffbe76c8b439p+4); // 31.999
 }

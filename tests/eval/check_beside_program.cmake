@@ -4,20 +4,17 @@
 # verification-cases.txt in one folder, with other data in ../share/kavendil.
 # `kavendil-eval --check` with no FILE must take the data beside itself.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(PROGRAM MODULE CASES WORK_DIR)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/bin ${WORK_DIR}/share/kavendil)
 file(COPY ${PROGRAM} ${MODULE} DESTINATION ${WORK_DIR}/bin)
 file(COPY_FILE ${CASES} ${WORK_DIR}/bin/verification-cases.txt)
 file(WRITE ${WORK_DIR}/share/kavendil/verification-cases.txt "not the data beside the program\n")
 get_filename_component(program_name ${PROGRAM} NAME)
-execute_process(
-  COMMAND ${EMULATOR} ${WORK_DIR}/bin/${program_name} --check
-  WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT out MATCHES "verification data: [^\n]*bin[/\\]verification-cases\\.txt\r?\n"
-   OR NOT out MATCHES "all [0-9]+ cases passed")
-  message(FATAL_ERROR "kavendil-eval --check beside its data: exit ${status}\n${out}${err}")
+run("kavendil-eval --check beside its data" ${EMULATOR} ${WORK_DIR}/bin/${program_name} --check)
+if(NOT output MATCHES "verification data: [^\n]*bin[/\\]verification-cases\\.txt\r?\n"
+   OR NOT output MATCHES "all [0-9]+ cases passed")
+  message(FATAL_ERROR "kavendil-eval --check beside its data:\n${output}")
 endif()
 message(STATUS "kavendil-eval --check took the data beside itself")

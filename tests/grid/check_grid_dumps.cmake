@@ -7,7 +7,11 @@
 #   Shows that the comparison fails on one changed result bit and lets a NaN
 #   of another sign pass: a dump against copies of itself with such changes.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(MODE NATIVE_DUMP WORK_DIR)
 
+# dump(OUT_FILE COMMAND...): the grid that COMMAND prints, into OUT_FILE
+# (stdout alone: an emulator may write to stderr).
 function(dump out_file)
   execute_process(
     COMMAND ${ARGN}

@@ -10,22 +10,10 @@
 # Either way the image must hold floating-point multiplies, fused or not, so
 # that an empty or unreadable disassembly cannot pass.
 cmake_minimum_required(VERSION 3.25)
-
-if(NOT EXISTS "${IMAGE}")
-  message(FATAL_ERROR "no image at '${IMAGE}'")
-endif()
-if(NOT OBJDUMP)
-  message(FATAL_ERROR "no objdump given (-DOBJDUMP=...)")
-endif()
-
-execute_process(
-  COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${IMAGE}"
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE disassembly
-  ERROR_VARIABLE error)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d failed: ${error}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(OBJDUMP IMAGE)
+run("objdump -d" "${OBJDUMP}" -d --no-show-raw-insn "${IMAGE}")
+set(disassembly "${output}")
 
 # An instruction line: "  address:<TAB>mnemonic<TAB>operands" (llvm-objdump puts
 # blanks before the tab).

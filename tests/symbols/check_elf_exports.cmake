@@ -1,47 +1,32 @@
-# cmake -DMODULE=kavendil.so -DNM=nm [-DREADELF=readelf] [-DOBJDUMP=objdump]
-#       -P check_elf_exports.cmake
+# cmake -DMODULE=kavendil.so -DNM=nm -DREADELF=readelf -P check_elf_exports.cmake
 #
 # Checks what the module shows a loader:
-#   - it defines exactly the five export names, all functions;
+#   - it defines exactly the names of interface/exports.txt, all functions;
 #   - it needs nothing but pow from outside, besides the weak symbols every
 #     shared object gets from the toolchain's start-up files;
 #   - it needs no C++ runtime library, only the C math and C libraries;
-#   - it needs no glibc symbol version above GLIBC_2.17, so that it loads on
-#     every glibc since 2.17 (pow at the oldest version the architecture has).
+#   - it binds only glibc symbol versions, none above the floor of
+#     cmake/GlibcFloor.cmake (pow at the oldest version the architecture has).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
-set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
-                     XT48IF_PUGVISC)
+# The module's export table (interface/exports.txt): ordinal 1 first.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
+kavendil_export_names(expected_exports)
 set(required_imports pow)
 set(loader_weak_symbols __cxa_finalize __gmon_start__ _ITM_registerTMCloneTable
                         _ITM_deregisterTMCloneTable)
 set(allowed_libraries_regex "^(libm|libc)\\.so(\\.[0-9]+)*$")
-set(glibc_floor 2.17)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlibcFloor.cmake)
 
-set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
 
-if(NOT EXISTS "${MODULE}")
-  message(FATAL_ERROR "no module at '${MODULE}'")
-endif()
-if(NOT NM)
-  message(FATAL_ERROR "no nm given (-DNM=...)")
-endif()
+require(MODULE NM READELF)
 
 # nm -D prints "ADDRESS TYPE NAME" for defined and "TYPE NAME" for undefined
 # symbols; NAME may carry a version, as in pow@GLIBC_2.29.
 function(dynamic_symbols option out_names out_lines)
-  execute_process(
-    COMMAND "${NM}" -D ${option} "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE text
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} -D ${option} failed: ${error}")
-  endif()
-  string(REPLACE "\n" ";" lines "${text}")
+  run("nm -D ${option}" "${NM}" -D ${option} "${MODULE}")
+  string(REPLACE "\n" ";" lines "${output}")
   list(FILTER lines EXCLUDE REGEX "^[ \t]*$")
   set(names "")
   foreach(line IN LISTS lines)
@@ -94,27 +79,9 @@ foreach(line IN LISTS undefined_lines)
 endforeach()
 
 # Needed libraries: the C math library and the C library, nothing else.
-if(READELF)
-  execute_process(
-    COMMAND "${READELF}" -d "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE dynamic
-    ERROR_VARIABLE error)
-  set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
-elseif(OBJDUMP)
-  execute_process(
-    COMMAND "${OBJDUMP}" -p "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE dynamic
-    ERROR_VARIABLE error)
-  set(needed_regex "NEEDED[ \t]+([^ \t\n]+)")
-else()
-  message(FATAL_ERROR "neither readelf nor objdump given")
-endif()
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "reading the dynamic section failed: ${error}")
-endif()
-string(REGEX MATCHALL "${needed_regex}" needed_entries "${dynamic}")
+run("readelf -d" "${READELF}" -d "${MODULE}")
+set(needed_regex "\\(NEEDED\\)[^\n]*\\[([^\n]*)\\]")
+string(REGEX MATCHALL "${needed_regex}" needed_entries "${output}")
 set(needed "")
 foreach(entry IN LISTS needed_entries)
   string(REGEX MATCH "${needed_regex}" unused "${entry}")
@@ -126,45 +93,26 @@ foreach(library IN LISTS needed)
   endif()
 endforeach()
 
-# Symbol versions: every version the module needs (the loader refuses the
-# module if the C library lacks one) and the version each import binds.
-set(versions "")
-if(READELF)
-  execute_process(
-    COMMAND "${READELF}" -V -W "${MODULE}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE version_text
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${READELF} -V failed: ${error}")
-  endif()
-  string(REGEX MATCHALL "Name: [A-Za-z_]+[0-9.]*" version_needs "${version_text}")
-  foreach(entry IN LISTS version_needs)
-    string(REPLACE "Name: " "" entry "${entry}")
-    list(APPEND versions "${entry}")
-  endforeach()
+# Symbol versions: the newest glibc the module needs (the loader refuses the
+# module on an older one), and a glibc version on every import.
+kavendil_glibc_needed(glibc "${READELF}" "${MODULE}")
+if(glibc VERSION_GREATER KAVENDIL_GLIBC_FLOOR)
+  fail("needs GLIBC_${glibc}, above GLIBC_${KAVENDIL_GLIBC_FLOOR}")
 endif()
+set(versions "")
 foreach(line IN LISTS undefined_lines)
   if(line MATCHES "@+([A-Za-z_]+[0-9.]*)$")
     list(APPEND versions "${CMAKE_MATCH_1}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^GLIBC_[0-9.]+$")
+      fail("needs symbol version '${CMAKE_MATCH_1}', not a glibc one")
+    endif()
   elseif(line MATCHES " pow$")
     fail("pow is imported without a symbol version: '${line}'")
   endif()
 endforeach()
 list(REMOVE_DUPLICATES versions)
-foreach(version IN LISTS versions)
-  if(version MATCHES "^GLIBC_([0-9.]+)$")
-    if(CMAKE_MATCH_1 VERSION_GREATER glibc_floor)
-      fail("needs ${version}, above GLIBC_${glibc_floor}")
-    endif()
-  else()
-    fail("needs symbol version '${version}', not a glibc one")
-  endif()
-endforeach()
 
-if(failures)
-  message(FATAL_ERROR "${MODULE}:\n${failures}")
-endif()
+stop_if_failed("${MODULE}")
 list(JOIN needed ", " needed_text)
 message(
   STATUS

@@ -12,28 +12,13 @@
 #     .gnu_debuglink to MODULE.debug, which holds the debug information
 #     under the same build-id, as does BUILD_ID_DIR/.build-id/xx/yyyy.debug.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(MODULE READELF VERSION BUILD_ID_DIR)
 
-foreach(var MODULE READELF VERSION BUILD_ID_DIR)
-  if(NOT ${var})
-    message(FATAL_ERROR "-D${var}=... missing")
-  endif()
-endforeach()
-
-set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
 
 function(read_elf file option out)
-  execute_process(
-    COMMAND "${READELF}" ${option} -W "${file}"
-    RESULT_VARIABLE rc
-    OUTPUT_VARIABLE text
-    ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${READELF} ${option} ${file} failed: ${error}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
+  run("readelf ${option} ${file}" "${READELF}" ${option} -W "${file}")
+  set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
 read_elf("${MODULE}" -h header)
@@ -128,8 +113,6 @@ foreach(debug_file "${MODULE}.debug" "${build_id_file}")
   endif()
 endforeach()
 
-if(failures)
-  message(FATAL_ERROR "${MODULE}:\n${failures}")
-endif()
+stop_if_failed("${MODULE}")
 message(STATUS "${MODULE}: full RELRO, RW stack, ${property_regex}, package note ${json}, "
                "stripped, build-id ${build_id} with its debug file")

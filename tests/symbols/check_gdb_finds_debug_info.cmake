@@ -8,6 +8,8 @@
 #     (the debug package's layout), for a lone copy of the module.
 # And without either, it must find none: the line comes from the debug file.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(MODULE GDB BUILD_ID_DIR WORK_DIR)
 
 set(export XT48IF_PUGVISC)
 set(source_regex "Line [0-9]+ of \"[^\"]*interface_routines\\.cpp\"")
@@ -21,7 +23,6 @@ set(lone "${WORK_DIR}/lone/${module_name}")
 # Rows: case name; module; debug-file-directory; whether the line is found.
 set(cases "debuglink|${MODULE}|${WORK_DIR}/empty-debug-dir|found"
           "build-id|${lone}|${BUILD_ID_DIR}|found" "neither|${lone}|${WORK_DIR}/empty-debug-dir|missing")
-set(failures "")
 foreach(row IN LISTS cases)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 name)
@@ -39,11 +40,9 @@ foreach(row IN LISTS cases)
     set(got missing)
   endif()
   if(NOT got STREQUAL expected)
-    string(APPEND failures "  ${name}: source line ${got}, expected ${expected}; gdb said:\n${out}\n")
+    fail("${name}: source line ${got}, expected ${expected}; gdb said:\n${out}")
   else()
     message(STATUS "${name}: source line of ${export} ${got}")
   endif()
 endforeach()
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
+stop_if_failed("gdb and the debug information")

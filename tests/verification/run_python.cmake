@@ -1,21 +1,11 @@
-# Runs Debian's Python with the arguments after "--", or prints SKIPPED (which
-# CTest reads as a skip) when that interpreter is absent.
-#   cmake -DPYTHON=/usr/bin/python3 -P run_python.cmake -- ARGS...
+# Runs Debian's Python with the arguments ARGS (a list: CMake 3.25 would take
+# options after "--" for its own), or prints SKIPPED (which CTest reads as a
+# skip) when that interpreter is absent.
+#   cmake -DPYTHON=/usr/bin/python3 "-DARGS=arg;arg..." -P run_python.cmake
 if(NOT EXISTS "${PYTHON}")
   message("SKIPPED: ${PYTHON} is absent (apt-get install python3)")
   return()
 endif()
-set(args)
-set(collect FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(collect)
-    list(APPEND args "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(collect TRUE)
-  endif()
-endforeach()
-execute_process(COMMAND ${PYTHON} ${args} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PYTHON} ${args}: exit ${status}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+run("${PYTHON} ${ARGS}" ${PYTHON} ${ARGS})
+message("${output}")

@@ -7,21 +7,12 @@
 #   cmake -DGDB=<gdb> -DIMAGE=<kavendil.dll> -DSOURCE_DIR=<source tree>
 #         -DBINARY_DIR=<build tree> -P check_debug_link.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(GDB IMAGE SOURCE_DIR BINARY_DIR)
 
-foreach(var GDB IMAGE SOURCE_DIR BINARY_DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_debug_link.cmake: -D${var}=... is required")
-  endif()
-endforeach()
-
-execute_process(
-  COMMAND ${GDB} -nx -batch -ex "info line XT48IF_PUGVISC" ${IMAGE}
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT output MATCHES "Line [0-9]+ of \"\\./interface/interface_routines\\.cpp\"")
-  message(FATAL_ERROR "gdb finds no line for XT48IF_PUGVISC in ${IMAGE} and its debug file "
-                      "(${status}):\n${output}")
+run("gdb" ${GDB} -nx -batch -ex "info line XT48IF_PUGVISC" ${IMAGE})
+if(NOT output MATCHES "Line [0-9]+ of \"\\./interface/interface_routines\\.cpp\"")
+  message(FATAL_ERROR "gdb finds no line for XT48IF_PUGVISC in ${IMAGE} and its debug file:\n${output}")
 endif()
 
 foreach(dir ${SOURCE_DIR} ${BINARY_DIR})

@@ -11,41 +11,26 @@
 # SYSTEM_DLLS), so it runs on a Windows machine with nothing beside it (no
 # MinGW runtime DLL).
 # KIND=module, the kavendil module besides: its DLL name is kavendil.dll; it
-# exports exactly the five routines, by undecorated name, with ordinals 1 to 5
-# in the order of the export table below; its import table holds one
+# exports exactly the routines of interface/exports.txt, by undecorated
+# name, with ordinals in the table's order; its import table holds one
 # function, pow, from msvcrt.dll; nothing of a C runtime's start-up is in it
 # (no TLS directory, no constructor table, an entry point of its own); it is
 # stripped, with a .gnu_debuglink to kavendil.dll.debug, and its header's
 # checksum is the file's; its image version is IMAGE_VERSION; and the symbols
 # in DEBUG_FILE show no static constructor or destructor.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(OBJDUMP IMAGE KIND C_RUNTIME)
 
-foreach(var OBJDUMP IMAGE KIND C_RUNTIME)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_pe_image.cmake: -D${var}=... is required")
-  endif()
-endforeach()
+# The module's export table (interface/exports.txt): ordinal 1 first.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
+kavendil_export_names(expected_exports)
 
-# The module's export table: ordinal 1 first.
-set(expected_exports XT48IF_PUAVMOLW XT48IF_PUGENTHM XT48IF_PUGHCAPM XT48IF_PUGHCAPMCV
-                     XT48IF_PUGVISC)
-
-set(failures "")
-macro(fail text)
-  string(APPEND failures "  ${text}\n")
-endmacro()
 
 # objdump's listing as a CMake list of lines.
 function(objdump_lines option out)
-  execute_process(
-    COMMAND ${OBJDUMP} ${option} ${IMAGE}
-    OUTPUT_VARIABLE dump
-    ERROR_VARIABLE dump_error
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} ${option} ${IMAGE} failed (${status}): ${dump_error}")
-  endif()
-  string(REPLACE "\r" "" dump "${dump}")
+  run("objdump ${option} ${IMAGE}" ${OBJDUMP} ${option} ${IMAGE})
+  string(REPLACE "\r" "" dump "${output}")
   string(REPLACE ";" "\\;" dump "${dump}")
   string(REPLACE "\n" ";" dump "${dump}")
   set(${out} "${dump}" PARENT_SCOPE)
@@ -325,9 +310,7 @@ elseif(NOT KIND STREQUAL "program")
   message(FATAL_ERROR "check_pe_image.cmake: KIND must be module or program, not '${KIND}'")
 endif()
 
-if(failures)
-  message(FATAL_ERROR "${IMAGE}:\n${failures}")
-endif()
+stop_if_failed("${IMAGE}")
 message(STATUS "${IMAGE}: ${format}, image version ${image_version}, sections ${sections}")
 foreach(dll IN LISTS imported_dlls)
   message(STATUS "imports from ${dll}: ${imports_${dll}}")

@@ -2,20 +2,16 @@
 # folders of different names, and checks that the images, the import
 # library, the debug file and both ZIPs are the same bytes.
 #
-# The first build finds the commit's time through git, as a developer's does;
-# the second, from a copy without git as from a release tarball, is given it
-# as SOURCE_DATE_EPOCH.
+# The first build finds the packages' time as a developer's does (from git,
+# in a checkout); the second, from a copy without git as from a release
+# tarball, is given the time the first chose as SOURCE_DATE_EPOCH.
 #
 #   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<scratch> -DTOOLCHAIN_FILE=<file>
-#         -DGENERATOR=<generator> -DCPACK=<cpack>
-#         [-DGIT=<git>] -P check_reproducible.cmake
+#         -DGENERATOR=<generator> -DCPACK=<cpack> -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_reproducible.cmake: -D${var}=... is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(SOURCE_DIR WORK_DIR TOOLCHAIN_FILE GENERATOR CPACK)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(copy ${WORK_DIR}/another/source-copy)
@@ -29,47 +25,22 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-set(epoch "")
-if(GIT)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE epoch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  # No commit to take the time from: the same fixed time for both builds.
-  set(epoch 315532800)
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
-
 function(release_build source build)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output
-    RESULT_VARIABLE status)
-  if(status EQUAL 0)
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 4
-      OUTPUT_VARIABLE output
-      ERROR_VARIABLE output
-      RESULT_VARIABLE status)
-  endif()
-  if(status EQUAL 0)
-    execute_process(
-      COMMAND ${CPACK} -G ZIP -B ${build}/packages --config ${build}/CPackConfig.cmake
-      WORKING_DIRECTORY ${build}
-      OUTPUT_VARIABLE output
-      ERROR_VARIABLE output
-      RESULT_VARIABLE status)
-  endif()
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the release build in ${build} failed:\n${output}")
-  endif()
+  run("configuring ${build}" ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+  run("building ${build}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
+  run("packing ${build}" ${CMAKE_COMMAND} -E chdir ${build} ${CPACK} -G ZIP -B ${build}/packages --config ${build}/CPackConfig.cmake)
 endfunction()
 
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/another/second-build-folder)
 release_build(${SOURCE_DIR} ${first})
+# kavendil_packages_time(OUT BUILD): the time BUILD's packages carry.
+function(kavendil_packages_time out build)
+  include(${build}/CPackConfig.cmake)
+  set(${out} ${CPACK_KAVENDIL_SOURCE_DATE_EPOCH} PARENT_SCOPE)
+endfunction()
+kavendil_packages_time(epoch ${first})
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 release_build(${copy} ${second})
 
@@ -79,10 +50,9 @@ if(NOT zip_count EQUAL 2)
   message(FATAL_ERROR "the release build made ${zips}, not a ZIP and a debug ZIP")
 endif()
 set(compared bin/kavendil.dll bin/kavendil.dll.debug bin/kavendil-eval.exe kavendil.lib ${zips})
-set(failures "")
 foreach(file IN LISTS compared)
   if(NOT EXISTS ${first}/${file} OR NOT EXISTS ${second}/${file})
-    string(APPEND failures "  ${file} was not made\n")
+    fail("${file} was not made")
     continue()
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first}/${file} ${second}/${file}
@@ -90,7 +60,7 @@ foreach(file IN LISTS compared)
   file(SHA256 ${first}/${file} hash)
   if(differ)
     file(SHA256 ${second}/${file} other)
-    string(APPEND failures "  ${file} differs: ${hash} against ${other}\n")
+    fail("${file} differs: ${hash} against ${other}")
   else()
     message(STATUS "${file}: the same bytes, sha256 ${hash}")
   endif()

@@ -5,21 +5,10 @@
 #         -DVERSION=<major.minor.patch> -DDESCRIPTION=<file description>
 #         -P check_version_resource.cmake
 cmake_minimum_required(VERSION 3.25)
-
-foreach(var WINDRES IMAGE VERSION DESCRIPTION)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_version_resource.cmake: -D${var}=... is required")
-  endif()
-endforeach()
-
-execute_process(
-  COMMAND ${WINDRES} --input ${IMAGE} --input-format coff --output-format rc
-  OUTPUT_VARIABLE rc
-  ERROR_VARIABLE rc_error
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${WINDRES} cannot read the resources of ${IMAGE}: ${rc_error}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(WINDRES IMAGE VERSION DESCRIPTION)
+run("windres reading the resources of ${IMAGE}" ${WINDRES} --input ${IMAGE} --input-format coff --output-format rc)
+set(rc "${output}")
 
 string(REPLACE "." ", " numeric "${VERSION}")
 get_filename_component(file_name ${IMAGE} NAME)
@@ -28,7 +17,6 @@ if(file_name MATCHES "\\.dll$")
 else()
   set(file_type 0x1) # VFT_APP
 endif()
-set(failures "")
 # The fixed part (the numbers Windows compares) and the strings people read.
 set(expected
     "FILEVERSION ${numeric}, 0"
@@ -43,11 +31,11 @@ set(expected
 foreach(line IN LISTS expected)
   string(FIND "${rc}" "${line}" at)
   if(at LESS 0)
-    string(APPEND failures "  no ${line}\n")
+    fail("no ${line}")
   endif()
 endforeach()
 if(NOT rc MATCHES "VALUE \"LegalCopyright\", \"Copyright [^\"]*[0-9][0-9][0-9][0-9] [^\"]+\"")
-  string(APPEND failures "  no LegalCopyright with a year and a holder\n")
+  fail("no LegalCopyright with a year and a holder")
 endif()
 
 if(failures)

@@ -8,42 +8,20 @@
 #         [-DPYTHON=<python3> -DCHECK_LINKS=<check_doc_links.py>]
 #         -P check_zip.cmake
 cmake_minimum_required(VERSION 3.25)
-
-foreach(var CPACK BUILD_DIR WORK_DIR SOURCE_DIR EMULATOR OBJDUMP C_RUNTIME SYSTEM_DLLS
-            CHECK_PE)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "check_zip.cmake: -D${var}=... is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
+require(CPACK BUILD_DIR WORK_DIR SOURCE_DIR EMULATOR OBJDUMP C_RUNTIME SYSTEM_DLLS CHECK_PE)
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-execute_process(
-  COMMAND ${CPACK} -G ZIP -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake
-  WORKING_DIRECTORY ${BUILD_DIR}
-  OUTPUT_VARIABLE cpack_output
-  ERROR_VARIABLE cpack_output
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed (${status}):\n${cpack_output}")
-endif()
+run("cpack" ${CPACK} -G ZIP -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake)
+set(cpack_output "${output}")
 
-set(failures "")
-macro(fail text)
-  string(APPEND failures "  ${text}\n")
-endmacro()
 
 # The entries of a ZIP, without the top folder, files only.
 function(zip_files zip out)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E tar tf ${zip}
-    OUTPUT_VARIABLE listing
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cannot list ${zip}")
-  endif()
-  string(REPLACE "\n" ";" listing "${listing}")
+  run("listing ${zip}" ${CMAKE_COMMAND} -E tar tf ${zip})
+  string(REPLACE "\n" ";" listing "${output}")
   set(files "")
   foreach(entry IN LISTS listing)
     if(entry MATCHES "/$" OR entry STREQUAL "")
@@ -117,11 +95,7 @@ endif()
 # Unpacked on their own, the programs need nothing but Windows.
 set(unpacked ${WORK_DIR}/unpacked)
 file(MAKE_DIRECTORY ${unpacked})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${main_zip} WORKING_DIRECTORY ${unpacked}
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot unpack ${main_zip}")
-endif()
+run("unpacking ${main_zip}" ${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${main_zip})
 set(bin ${unpacked}/${PACKAGE}/bin)
 
 # The README at the top and the docs beside it: every link leads to a file
@@ -176,7 +150,5 @@ if(NOT EXISTS ${bin}/kavendil.dll.debug)
   fail("the debug ZIP does not put kavendil.dll.debug beside kavendil.dll")
 endif()
 
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
+stop_if_failed("${PACKAGE}.zip")
 message(STATUS "${PACKAGE}.zip: ${main_files}\nkavendil-eval.exe from it:\n${eval_output}")
