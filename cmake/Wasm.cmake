@@ -3,9 +3,9 @@
 include(cmake/CompilerOptions.cmake)
 include(cmake/WasmModule.cmake)
 
-add_executable(kavendil interface/interface_routines.cpp properties/molar_mass.cpp
-                        properties/heat_capacity.cpp properties/enthalpy.cpp properties/viscosity.cpp)
-target_include_directories(kavendil PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR} properties)
+add_executable(kavendil ${KAVENDIL_MODULE_SOURCES})
+target_include_directories(kavendil PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR}
+                                            ${KAVENDIL_MODULE_PRIVATE_INCLUDE_DIRS})
 target_compile_definitions(kavendil PRIVATE KAVENDIL_BUILDING)
 # -O2 and no SIMD: scalar IEEE double arithmetic in the source's order; the
 # module test checks that no fused or relaxed instruction appears.
