@@ -432,19 +432,23 @@ export function runCases(k, cases, where = "verification-cases.txt") {
 // Runs the data of readData through the module `k`: every case, then every
 // dense grid, whose digest is recomputed. The report is runCases' with
 // `grids` ({ name, states, same, found, expected, line } each) and
-// `gridsFailed`. `progress(name, done, total)`, if given, is called as each
-// grid goes on and may return a promise, which is awaited (so that a page
-// can draw between the rows of a grid).
-export async function runData(k, data, where = "verification-cases.txt", progress = null) {
+// `gridsFailed`. Options: `casesDone(report)` is called with runCases'
+// report before the grids start; `progress(name, done, total)` as each grid
+// goes on. Either may return a promise, which is awaited (so that a page
+// can draw in between).
+export async function runData(k, data, where = "verification-cases.txt", options = {}) {
+  const { casesDone = null, progress = null } = options;
   const { cases } = data;
   const { tallies, failures } = tallyCases(k, cases);
+  const failed = failures.length;
+  const report = { cases: cases.length, agree: cases.length - failed, failed, tallies, failures };
+  await casesDone?.({ ...report, text: reportText(where, cases.length, tallies, failures, []) });
   const grids = [];
   for (const d of data.digests) {
     const found = await gridDigest(k, d.info.name, progress && ((done, total) => progress(d.info.name, done, total)));
     grids.push({ name: d.info.name, states: d.states, same: found === d.blake2b, found, expected: d.blake2b, line: d.line });
   }
-  const failed = failures.length;
   const gridsFailed = grids.filter((g) => !g.same).length;
   const text = reportText(where, cases.length, tallies, failures, grids);
-  return { cases: cases.length, agree: cases.length - failed, failed, tallies, failures, grids, gridsFailed, text };
+  return { ...report, grids, gridsFailed, text };
 }
