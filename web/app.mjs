@@ -411,8 +411,10 @@ async function verify() {
     params.set("verify", "1");
     history.replaceState(null, "", `?${params}`);
   } catch (error) {
-    summary.textContent = error.message;
-    summary.className = "summary bad";
+    // After the cases, an error is the grids' (blake2b.wasm missing, say).
+    const where = bar.hidden ? summary : grids;
+    where.textContent = error.message;
+    where.className = "summary bad";
   } finally {
     bar.hidden = true;
     button.disabled = false;
