@@ -3,7 +3,7 @@
 // and plots, offers them as CSV, and verifies the module against the
 // verification data on request.
 import { load, version } from "./kavendil/kavendil.mjs";
-import { readCases, runCases } from "./kavendil/verification.mjs";
+import { readData, runData } from "./kavendil/verification.mjs";
 import { validity } from "./kavendil/validity.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
@@ -346,28 +346,77 @@ function downloadCsv() {
 
 // --- Verify this copy ----------------------------------------------------------
 
+// Lets the page draw and take input about every 50 ms of a long run.
+let lastPause = 0;
+function pause() {
+  if (performance.now() - lastPause < 50) {
+    return undefined;
+  }
+  return new Promise((resolve) => {
+    setTimeout(() => {
+      lastPause = performance.now();
+      resolve();
+    }, 0);
+  });
+}
+
+// The cases first, with their verdict shown as soon as they are done, then
+// the dense grids, each recomputed here, with a progress bar.
 async function verify() {
   const button = $("verify");
+  const summary = $("verify-summary");
+  const grids = $("verify-grids");
+  const bar = $("verify-progress");
   button.disabled = true;
   $("verification").hidden = false;
-  $("verify-summary").textContent = "Running the verification data...";
+  summary.textContent = "Running the verification data...";
+  summary.className = "summary";
+  grids.textContent = "";
+  grids.className = "summary";
   $("verify-report").textContent = "";
   try {
     const response = await fetch("verification-cases.txt");
     if (!response.ok) {
       throw new Error(`cannot load verification-cases.txt: HTTP ${response.status}`);
     }
-    const report = runCases(module, readCases(await response.text()), "verification-cases.txt");
-    $("verify-summary").textContent = `${report.agree} of ${report.cases} cases agree`;
-    $("verify-summary").className = report.failed === 0 ? "summary good" : "summary bad";
+    const data = readData(await response.arrayBuffer(), "verification-cases.txt");
+    const names = data.digests.map((d) => d.info.name);
+    const started = performance.now();
+    lastPause = started;
+    const report = await runData(module, data, "verification-cases.txt", {
+      casesDone(cases) {
+        summary.textContent = `${cases.agree} of ${cases.cases} cases agree`;
+        summary.className = cases.failed === 0 ? "summary good" : "summary bad";
+        $("verify-report").textContent = cases.text;
+        bar.hidden = names.length === 0;
+        bar.value = 0;
+        return pause();
+      },
+      progress(name, done, total) {
+        const k = names.indexOf(name);
+        bar.value = (k + done / total) / names.length;
+        grids.textContent = `Dense grid ${k + 1} of ${names.length}, ${name}: ${Math.floor((100 * done) / total)}%`;
+        return pause();
+      },
+    });
+    const seconds = ((performance.now() - started) / 1000).toFixed(1);
+    const agree = report.grids.length - report.gridsFailed;
+    grids.textContent =
+      report.gridsFailed === 0
+        ? `${agree} of ${report.grids.length} dense grids agree (2^26 states each; ${seconds} s)`
+        : `${report.gridsFailed} of ${report.grids.length} dense grids differ (${seconds} s)`;
+    grids.className = report.gridsFailed === 0 ? "summary good" : "summary bad";
     $("verify-report").textContent = report.text;
     const params = new URLSearchParams(location.search);
     params.set("verify", "1");
     history.replaceState(null, "", `?${params}`);
   } catch (error) {
-    $("verify-summary").textContent = error.message;
-    $("verify-summary").className = "summary bad";
+    // After the cases, an error is the grids' (blake2b.wasm missing, say).
+    const where = bar.hidden ? summary : grids;
+    where.textContent = error.message;
+    where.className = "summary bad";
   } finally {
+    bar.hidden = true;
     button.disabled = false;
   }
 }

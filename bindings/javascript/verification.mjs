@@ -1,33 +1,30 @@
 // The verification data (verification-cases.txt, format 1) for JavaScript:
-// the reader, and the runner that puts every case through a module and
-// judges it by the data's rules, as kavendil-eval --check does.
+// the reader, which accepts exactly what docs/verification.md states and
+// refuses the rest with the C++ and Python readers' messages, and the runner
+// that puts every case and every dense grid through a module and judges them
+// by the data's rules, as kavendil-eval --check does.
 import { exportTable } from "./kavendil.mjs";
+import { GRID_STATES, gridDigest, hasGrid } from "./dense_grid.mjs";
 
+export const HEADER = "kavendil-verification 1";
+// Every cell of a separate Y holds this quiet NaN before the call.
 export const Y_FILL = 0x7ff8dead0000beefn;
-const HEADER = "kavendil-verification 1";
-const HEX = /^[0-9a-f]{16}$/;
-const INT = /^-?[0-9]+$/;
+// Limits that keep a check's work proportional to the file's size.
+export const MAX_LINE_BYTES = 4096;
+export const MAX_CELLS = 64;
 
-function fail(where, line, what) {
-  throw new Error(`${where}:${line}: ${what}`);
-}
+const INTEGER = /^(0|-?[1-9][0-9]{0,18})$/;
+const BITS = /^[0-9a-f]{16}$/;
+const DIGEST = /^[0-9a-f]{64}$/;
+const INT64_MIN = -(2n ** 63n);
+const INT64_MAX = 2n ** 63n - 1n;
 
-function int64(text, where, line, what) {
-  if (!INT.test(text)) {
-    fail(where, line, `${what}: a decimal integer expected, got "${text}"`);
+// A malformed or missing data file; the message names the file and line.
+export class VerificationFileError extends Error {
+  constructor(message) {
+    super(message);
+    this.name = "VerificationFileError";
   }
-  const value = BigInt(text);
-  if (value < -(2n ** 63n) || value > 2n ** 63n - 1n) {
-    fail(where, line, `${what}: ${text} lies outside int64`);
-  }
-  return value;
-}
-
-function bits(text, where, line, what) {
-  if (!HEX.test(text)) {
-    fail(where, line, `${what}: 16 lower-case hex digits expected, got "${text}"`);
-  }
-  return BigInt(`0x${text}`);
 }
 
 const scratch = new DataView(new ArrayBuffer(8));
@@ -40,87 +37,209 @@ export function bitsOf(v) {
   return scratch.getBigUint64(0);
 }
 
-// The cases of the data in `text`; `where` names it in messages. Any line
-// that breaks the format is an error naming the line.
-export function readCases(text, where = "verification-cases.txt") {
-  const cases = [];
-  let header = false;
-  const lines = text.split("\n");
-  if (lines.length > 0 && lines[lines.length - 1] === "") {
-    lines.pop();
-  }
-  lines.forEach((raw, i) => {
-    const line = i + 1;
-    const trimmed = raw.trim();
-    if (trimmed === "" || trimmed.startsWith("#")) {
-      return;
-    }
-    if (!header) {
-      if (raw !== HEADER) {
-        fail(where, line, `"${HEADER}" expected as the first line that is not a comment`);
-      }
-      header = true;
-      return;
-    }
-    const mark = raw.indexOf(" # ");
-    const body = mark >= 0 ? raw.slice(0, mark) : raw;
-    const fields = body.split(" ");
-    if (fields.length !== 8) {
-      fail(where, line, `8 fields separated by single spaces expected, got ${fields.length}`);
-    }
-    const [name, countText, idxText, ioutText, xText, yText, expectedText, toleranceText] = fields;
-    const info = exportTable.find((e) => e.name === name);
-    if (info === undefined) {
-      fail(where, line, `unknown export "${name}"`);
-    }
-    const count = int64(countText, where, line, "COUNT");
-    const idx = idxText.split(",").map((t, k) => int64(t, where, line, `IDX(${k + 1})`));
-    const iout = int64(ioutText, where, line, "IOUT");
-    const x = xText.split(",").map((t, k) => bits(t, where, line, `X(${k + 1})`));
-    const yIsX = yText === "X";
-    const yLength = yIsX ? x.length : Number(int64(yText, where, line, "Y"));
-    const anyResult = expectedText === "*";
-    const expected = anyResult ? 0n : bits(expectedText, where, line, "EXPECTED");
-    let tolerance = 0;
-    if (toleranceText !== "0") {
-      tolerance = doubleOf(bits(toleranceText, where, line, "TOLERANCE"));
-      if (!(tolerance > 0) || !Number.isFinite(tolerance)) {
-        fail(where, line, "TOLERANCE: a positive finite double expected");
-      }
-    }
-    const c = { line, info, count, idx, iout, x, yIsX, yLength, anyResult, expected, tolerance };
-    checkCasePositions(c, where);
-    cases.push(c);
-  });
-  if (!header) {
-    fail(where, lines.length, `no "${HEADER}" line`);
-  }
-  return cases;
+// Fields are held as "binary strings", one character a byte, so that the
+// patterns see bytes as the other readers do; a quoted field is shown as
+// UTF-8, at most 40 bytes of it.
+const utf8 = new TextDecoder("utf-8");
+function quoted(field) {
+  const bytes = Uint8Array.from(field.slice(0, 40), (c) => c.charCodeAt(0));
+  return `'${utf8.decode(bytes)}${field.length > 40 ? "...'" : "'"}`;
 }
 
-// Every position the export reads must lie inside the vectors given.
-function checkCasePositions(c, where) {
-  const xCells = BigInt(c.x.length);
-  const wanted = c.info.stateLayout ? 3 : 1;
-  if (c.idx.length < wanted) {
-    fail(where, c.line, `IDX: ${c.info.name} reads ${wanted} positions, got ${c.idx.length}`);
+function integer(field) {
+  if (!INTEGER.test(field)) {
+    return null;
   }
-  const within = (p, cells, what) => {
-    if (p < 1n || p > cells) {
-      fail(where, c.line, `${what} = ${p} lies outside its vector (1 to ${cells})`);
+  const value = BigInt(field);
+  return value >= INT64_MIN && value <= INT64_MAX ? value : null;
+}
+
+function bitsField(field) {
+  return BITS.test(field) ? BigInt(`0x${field}`) : null;
+}
+
+// One case line (its comment cut off): the case, or why it is malformed.
+function parseCase(line, content) {
+  const fields = content.split(" ");
+  if (fields.length !== 8) {
+    return `a case has 8 fields separated by single spaces, this line has ${fields.length}`;
+  }
+  const [nameField, countField, idxField, ioutField, xField, yField, expectedField, toleranceField] = fields;
+  const info = exportTable.find((e) => e.name === nameField);
+  if (info === undefined) {
+    return `unknown export ${quoted(nameField)}`;
+  }
+  const count = integer(countField);
+  if (count === null) {
+    return `COUNT ${quoted(countField)} is not a whole number`;
+  }
+  const idx = idxField.split(",").map(integer);
+  if (idx.includes(null) || idx.length > 3) {
+    return `IDX ${quoted(idxField)} is not a list of one to three whole numbers`;
+  }
+  const iout = integer(ioutField);
+  if (iout === null) {
+    return `IOUT ${quoted(ioutField)} is not a whole number`;
+  }
+  const parts = xField.split(",");
+  if (parts.length > MAX_CELLS) {
+    return `X has ${parts.length} cells, more than ${MAX_CELLS}`;
+  }
+  const x = [];
+  for (const part of parts) {
+    const b = bitsField(part);
+    if (b === null) {
+      return `X holds ${quoted(part)}, not 16 lower-case hex digits`;
     }
-  };
-  const read = c.info.readsCount ? (c.count < 0n ? 0n : c.count > 2n ? 2n : c.count) : 2n;
-  const first = c.info.stateLayout ? c.idx[2] : c.idx[0];
-  if (c.info.stateLayout) {
-    within(c.idx[0], xCells, "IDX(1)");
-    within(c.idx[1], xCells, "IDX(2)");
+    x.push(b);
   }
-  if (read > 0n) {
-    within(first, xCells, c.info.stateLayout ? "IDX(3)" : "IDX(1)");
-    within(first + read - 1n, xCells, "the last fraction's position");
+  const yIsX = yField === "X";
+  let yLength = x.length;
+  if (!yIsX) {
+    const length = integer(yField);
+    if (length === null || length < 1n || length > BigInt(MAX_CELLS)) {
+      return `Y ${quoted(yField)} is neither X nor a length of 1 to ${MAX_CELLS}`;
+    }
+    yLength = Number(length);
   }
-  within(c.iout, BigInt(c.yLength), "IOUT");
+  const anyResult = expectedField === "*";
+  const expected = anyResult ? 0n : bitsField(expectedField);
+  if (expected === null) {
+    return `EXPECTED ${quoted(expectedField)} is neither * nor 16 lower-case hex digits`;
+  }
+  let tolerance = 0;
+  if (toleranceField !== "0") {
+    const b = bitsField(toleranceField);
+    if (b === null) {
+      return `TOLERANCE ${quoted(toleranceField)} is neither 0 nor 16 lower-case hex digits`;
+    }
+    tolerance = doubleOf(b);
+    if (!(tolerance > 0 && Number.isFinite(tolerance))) {
+      return `TOLERANCE ${quoted(toleranceField)} is not a positive finite double`;
+    }
+    if (anyResult || !Number.isFinite(doubleOf(expected))) {
+      return "a TOLERANCE other than 0 needs a finite EXPECTED";
+    }
+  }
+
+  // Every position lies inside the vectors given.
+  const needed = info.stateLayout ? 3 : 1;
+  if (idx.length < needed) {
+    return `${info.name} reads ${needed} positions, IDX holds ${idx.length}`;
+  }
+  const xCells = BigInt(x.length);
+  for (let k = 0; k < idx.length; ++k) {
+    if (idx[k] < 1n || idx[k] > xCells) {
+      return `IDX(${k + 1}) = ${idx[k]} lies outside X`;
+    }
+  }
+  const first = info.stateLayout ? idx[2] : idx[0];
+  const two = !info.readsCount || count >= 2n;
+  if (two && first + 1n > xCells) {
+    return `the mole fractions at ${first} lie outside X`;
+  }
+  if (iout < 1n || iout > BigInt(yLength)) {
+    return `IOUT ${iout} lies outside Y`;
+  }
+  return { line, info, count, idx, iout, x, yIsX, yLength, anyResult, expected, tolerance };
+}
+
+// One digest line: the digest, or why it is malformed.
+function parseDigest(line, content) {
+  const fields = content.split(" ");
+  if (fields.length !== 4) {
+    return `a digest has 4 fields separated by single spaces, this line has ${fields.length}`;
+  }
+  const info = exportTable.find((e) => e.name === fields[1]);
+  if (info === undefined || !hasGrid(info.name)) {
+    return `no grid for ${quoted(fields[1])}`;
+  }
+  if (integer(fields[2]) !== BigInt(GRID_STATES)) {
+    return `the grid of ${info.name} has ${GRID_STATES} states, not ${quoted(fields[2])}`;
+  }
+  if (!DIGEST.test(fields[3])) {
+    return `DIGEST ${quoted(fields[3])} is not 64 lower-case hex digits`;
+  }
+  return { line, info, states: GRID_STATES, blake2b: fields[3] };
+}
+
+function bytesOf(input) {
+  if (typeof input === "string") {
+    return new TextEncoder().encode(input);
+  }
+  if (input instanceof ArrayBuffer) {
+    return new Uint8Array(input);
+  }
+  if (ArrayBuffer.isView(input)) {
+    return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+  }
+  throw new TypeError("the verification data: a string, an ArrayBuffer or a Uint8Array expected");
+}
+
+// The data of a file's contents (the bytes, or a string taken as UTF-8):
+// { cases, digests }. `where` names the file in messages; any line that
+// breaks the format throws a VerificationFileError naming the line.
+export function readData(input, where = "verification-cases.txt") {
+  const bytes = bytesOf(input);
+  const data = { cases: [], digests: [] };
+  let header = false;
+  let line = 0;
+  for (let start = 0; start < bytes.length; ) {
+    ++line;
+    const lf = bytes.indexOf(0x0a, start);
+    const end = lf < 0 ? bytes.length : lf;
+    const at = `${where}:${line}: `;
+    if (end - start > MAX_LINE_BYTES) {
+      throw new VerificationFileError(`${at}a line holds at most ${MAX_LINE_BYTES} bytes`);
+    }
+    const raw = bytes.subarray(start, end);
+    start = end + 1;
+    if (raw.includes(0x0d)) {
+      throw new VerificationFileError(`${at}a carriage return: lines end in LF alone`);
+    }
+    const text = String.fromCharCode.apply(null, raw);
+    const stripped = text.replace(/^[ \t]+/, "");
+    if (stripped === "" || stripped.startsWith("#")) {
+      continue;
+    }
+    if (!header) {
+      if (text !== HEADER) {
+        throw new VerificationFileError(`${at}not a verification file: the first line must be '${HEADER}'`);
+      }
+      header = true;
+      continue;
+    }
+    const mark = text.indexOf(" # ");
+    const content = mark >= 0 ? text.slice(0, mark) : text;
+    if (content.startsWith("digest ")) {
+      let digest = parseDigest(line, content);
+      if (typeof digest !== "string" && data.digests.some((d) => d.info === digest.info)) {
+        digest = `a second digest of ${digest.info.name}`;
+      }
+      if (typeof digest === "string") {
+        throw new VerificationFileError(at + digest);
+      }
+      data.digests.push(digest);
+      continue;
+    }
+    const c = parseCase(line, content);
+    if (typeof c === "string") {
+      throw new VerificationFileError(at + c);
+    }
+    data.cases.push(c);
+  }
+  if (!header) {
+    throw new VerificationFileError(`${where}: not a verification file: no line '${HEADER}'`);
+  }
+  if (data.cases.length === 0) {
+    throw new VerificationFileError(`${where}: holds no cases`);
+  }
+  return data;
+}
+
+// The cases of the data alone.
+export function readCases(input, where = "verification-cases.txt") {
+  return readData(input, where).cases;
 }
 
 // The spacing of doubles at |v|.
@@ -247,10 +366,7 @@ function describe(c) {
   return `count ${c.count}, IDX (${c.idx.join(",")}), IOUT ${c.iout}, X (${x}), Y ${y}`;
 }
 
-// Runs every case through the module `k` (a Kavendil). The report holds a
-// tally per export (cases, failed, worst deviation in ulps, first failure)
-// and `text`, the report as kavendil-eval --check prints it.
-export function runCases(k, cases, where = "verification-cases.txt") {
+function tallyCases(k, cases) {
   const tallies = exportTable.map((e) => ({ name: e.name, cases: 0, failed: 0, worst: 0, firstFailure: null }));
   const failures = [];
   for (const c of cases) {
@@ -266,11 +382,24 @@ export function runCases(k, cases, where = "verification-cases.txt") {
       }
     }
   }
+  return { tallies, failures };
+}
+
+// The report as kavendil-eval --check prints it.
+function reportText(where, caseCount, tallies, failures, grids) {
   const lines = [`verification data: ${where}`];
   const row = (a, b, c, d, e) => `${a.padEnd(18)} ${b.padStart(8)} ${c.padStart(8)} ${d.padStart(8)}  ${e}`;
   lines.push(row("export", "cases", "passed", "failed", "worst deviation"));
   for (const t of tallies) {
     lines.push(row(t.name, String(t.cases), String(t.cases - t.failed), String(t.failed), ulpsText(t.worst)));
+  }
+  for (const g of grids) {
+    lines.push(
+      `dense grid of ${g.name}: ${g.states} states, ` +
+        (g.same
+          ? "every result as expected"
+          : `some result differs (digest ${g.found}, expected ${g.expected}, line ${g.line})`),
+    );
   }
   for (const t of tallies) {
     if (t.firstFailure) {
@@ -278,8 +407,48 @@ export function runCases(k, cases, where = "verification-cases.txt") {
       lines.push(`first failure of ${t.name}, ${where}:${f.line}:`, `  ${f.description}`, `  ${f.problem}`);
     }
   }
+  const gridsFailed = grids.filter((g) => !g.same).length;
+  if (failures.length === 0 && gridsFailed === 0) {
+    lines.push(`all ${caseCount} cases passed`);
+  } else {
+    if (gridsFailed > 0) {
+      lines.push(`${gridsFailed} of ${grids.length} dense grids differ`);
+    }
+    lines.push(`${failures.length} of ${caseCount} cases failed`);
+  }
+  return lines.join("\n");
+}
+
+// Runs every case through the module `k` (a Kavendil). The report holds a
+// tally per export (cases, failed, worst deviation in ulps, first failure)
+// and `text`, the report as kavendil-eval --check prints it.
+export function runCases(k, cases, where = "verification-cases.txt") {
+  const { tallies, failures } = tallyCases(k, cases);
   const failed = failures.length;
-  const agree = cases.length - failed;
-  lines.push(failed === 0 ? `all ${cases.length} cases passed` : `${failed} of ${cases.length} cases failed`);
-  return { cases: cases.length, agree, failed, tallies, failures, text: lines.join("\n") };
+  const text = reportText(where, cases.length, tallies, failures, []);
+  return { cases: cases.length, agree: cases.length - failed, failed, tallies, failures, text };
+}
+
+// Runs the data of readData through the module `k`: every case, then every
+// dense grid, whose digest is recomputed. The report is runCases' with
+// `grids` ({ name, states, same, found, expected, line } each) and
+// `gridsFailed`. Options: `casesDone(report)` is called with runCases'
+// report before the grids start; `progress(name, done, total)` as each grid
+// goes on. Either may return a promise, which is awaited (so that a page
+// can draw in between).
+export async function runData(k, data, where = "verification-cases.txt", options = {}) {
+  const { casesDone = null, progress = null } = options;
+  const { cases } = data;
+  const { tallies, failures } = tallyCases(k, cases);
+  const failed = failures.length;
+  const report = { cases: cases.length, agree: cases.length - failed, failed, tallies, failures };
+  await casesDone?.({ ...report, text: reportText(where, cases.length, tallies, failures, []) });
+  const grids = [];
+  for (const d of data.digests) {
+    const found = await gridDigest(k, d.info.name, progress && ((done, total) => progress(d.info.name, done, total)));
+    grids.push({ name: d.info.name, states: d.states, same: found === d.blake2b, found, expected: d.blake2b, line: d.line });
+  }
+  const gridsFailed = grids.filter((g) => !g.same).length;
+  const text = reportText(where, cases.length, tallies, failures, grids);
+  return { ...report, grids, gridsFailed, text };
 }

@@ -178,12 +178,21 @@ class PageTest(unittest.TestCase):
     def test_4_verify_this_copy(self):
         with open(CASES, encoding="utf-8") as f:
             lines = [l for l in f if l.strip() and not l.lstrip().startswith("#")]
-        expected = len(lines) - 1  # less the format line
+        digests = [l.split()[1] for l in lines if l.startswith("digest ")]
+        expected = len(lines) - 1 - len(digests)  # less the format line and the digests
         self.open("?verify=1")
         summary = self.driver.find_element(By.ID, "verify-summary")
-        WebDriverWait(self.driver, 120).until(lambda d: "agree" in summary.text)
+        grids = self.driver.find_element(By.ID, "verify-grids")
+        WebDriverWait(self.driver, 60).until(lambda d: "agree" in summary.text)
         self.assertEqual(summary.text, "%d of %d cases agree" % (expected, expected))
+        # The dense grids follow, recomputed in the page.
+        WebDriverWait(self.driver, 240).until(lambda d: "dense grids" in grids.text)
+        self.assertRegex(grids.text, r"^%d of %d dense grids agree \(2\^26 states each; [0-9.]+ s\)$"
+                         % (len(digests), len(digests)))
+        print("the page's verification: %s, %s" % (summary.text, grids.text), file=sys.stderr)
         report = self.driver.find_element(By.ID, "verify-report").text
+        for name in digests:
+            self.assertIn("dense grid of %s: 67108864 states, every result as expected" % name, report)
         self.assertIn("all %d cases passed" % expected, report)
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, "page-verified.png"))
         self.assertEqual(self.console_errors(), [])
