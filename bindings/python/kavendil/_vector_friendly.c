@@ -3,6 +3,8 @@
  */
 #include "_vector.h"
 
+#include <string.h>
+
 /*
  * The friendly functions, kavendil.cp(T, z) and the others, for the common
  * calls: T a float (or int) or a float64 numpy array, z a pair of numbers,
@@ -197,6 +199,111 @@ fail:
   return NULL;
 }
 
+/* A C-contiguous float64 ndarray's buffer; 0 (no exception) if it is not. */
+static int contiguous_doubles(PyObject *array, Py_buffer *view) {
+  if (PyObject_GetBuffer(array, view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0) {
+    PyErr_Clear();
+    return 0;
+  }
+  if (is_double_buffer(view) && view->ndim <= max_dims &&
+      (uintptr_t)view->buf % sizeof(double) == 0)
+    return 1;
+  PyBuffer_Release(view);
+  return 0;
+}
+
+/* A flat description of n doubles from `cells`, `step` bytes apart, as
+ * run() reads an input (the buffer itself is held elsewhere). */
+static void flat_input(Input *input, void *cells, Py_ssize_t *n, Py_ssize_t *step) {
+  memset(&input->view, 0, sizeof input->view);
+  input->view.buf = cells;
+  input->view.ndim = 1;
+  input->view.shape = n;
+  input->view.strides = step;
+  input->view.itemsize = sizeof(double);
+  input->held = 1;
+}
+
+/* The array path with a composition per value: T a C-contiguous float64
+ * ndarray, z one of shape T.shape + (2,), each state checked in the loop.
+ * Other layouts broadcast in the package. NULL without an exception: not
+ * taken (the caller falls back). */
+static PyObject *friendly_pairs(Exports *exports, int which, int64_t count, int mass, PyObject *T,
+                                PyObject *z) {
+  Py_buffer t_view, z_view, y_view;
+  if (!contiguous_doubles(T, &t_view))
+    return NULL;
+  PyObject *results = NULL, *shape = NULL;
+  int held_z = 0, held_y = 0;
+  if (t_view.ndim < 1 || !contiguous_doubles(z, &z_view))
+    goto fail;
+  held_z = 1;
+  int same = z_view.ndim == t_view.ndim + 1 && z_view.shape[t_view.ndim] == 2;
+  for (int d = 0; same && d < t_view.ndim; ++d)
+    same = z_view.shape[d] == t_view.shape[d];
+  if (!same)
+    goto fail;
+  shape = PyTuple_New(t_view.ndim);
+  if (shape == NULL)
+    goto fail;
+  for (int d = 0; d < t_view.ndim; ++d)
+    PyTuple_SetItem(shape, d, PyLong_FromSsize_t(t_view.shape[d]));
+  results = PyObject_CallFunctionObjArgs(numpy_empty, shape, NULL);
+  if (results == NULL ||
+      PyObject_GetBuffer(results, &y_view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0)
+    goto fail;
+  held_y = 1;
+  if (!is_double_buffer(&y_view) || (uintptr_t)y_view.buf % sizeof(double) != 0)
+    goto fail;
+  Py_ssize_t n = t_view.len / (Py_ssize_t)sizeof(double);
+  Py_ssize_t one_step = sizeof(double), pair_step = 2 * sizeof(double);
+  Input inputs[4];
+  flat_input(&inputs[0], t_view.buf, &n, &one_step);
+  flat_input(&inputs[1], z_view.buf, &n, &pair_step);
+  flat_input(&inputs[2], (double *)z_view.buf + 1, &n, &pair_step);
+  flat_input(&inputs[3], y_view.buf, &n, &one_step);
+  Tally tally;
+  Py_BEGIN_ALLOW_THREADS;
+  run(exports->routines[which], which, count, inputs, &inputs[3].view, validity[which][count],
+      &tally);
+  if (mass && tally.refused < 0) {
+    /* As the package does it: (value * 1000) / the state's own molar mass. */
+    const double *pairs = (const double *)z_view.buf;
+    double *cells = (double *)y_view.buf;
+    for (Py_ssize_t i = 0; i < n; ++i)
+      cells[i] =
+          cells[i] * 1000.0 / one(exports->routines[0], 0, 2, 0.0, pairs[2 * i], pairs[2 * i + 1]);
+  }
+  Py_END_ALLOW_THREADS;
+  if (tally.refused >= 0)
+    goto fail;
+  PyBuffer_Release(&y_view);
+  PyBuffer_Release(&z_view);
+  PyBuffer_Release(&t_view);
+  Py_DECREF(shape);
+  if (tally.outside > 0) {
+    /* T has the states' shape: the package words the warning as its own. */
+    PyObject *warned = PyObject_CallFunction(warn_outside, "iLnnO", which, (long long)count,
+                                             tally.outside, tally.first_outside, T);
+    if (warned == NULL) {
+      Py_DECREF(results);
+      return NULL;
+    }
+    Py_DECREF(warned);
+  }
+  return results;
+fail:
+  PyErr_Clear();
+  if (held_y)
+    PyBuffer_Release(&y_view);
+  if (held_z)
+    PyBuffer_Release(&z_view);
+  PyBuffer_Release(&t_view);
+  Py_XDECREF(shape);
+  Py_XDECREF(results);
+  return NULL;
+}
+
 /* kavendil.cp(T, z, basis="molar") and the others; `counted` exports take
  * count before basis. */
 static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssize_t nargs,
@@ -238,16 +345,23 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
   }
   double z1, z2, T = 0.0;
   PyObject *z = args[which == 0 ? 0 : 1];
-  if (!plain_pair(z, &z1, &z2))
-    return fallback(which, args, nargs, kwnames);
+  if (!plain_pair(z, &z1, &z2)) {
+    if (which == 0 || !is_ndarray(args[0]) || !is_ndarray(z))
+      return fallback(which, args, nargs, kwnames);
+    Exports *exports = the_default();
+    if (exports == NULL)
+      return NULL;
+    PyObject *result = friendly_pairs(exports, which, count, mass, args[0], z);
+    return result != NULL || PyErr_Occurred() ? result : fallback(which, args, nargs, kwnames);
+  }
   Exports *exports = the_default();
   if (exports == NULL)
     return NULL;
   if (which != 0 && !plain_number(args[0], &T)) {
     if (is_ndarray(args[0]) && !refused(0.0, z1, z2)) {
       PyObject *result = friendly_array(exports, which, count, mass, args[0], z1, z2);
-      if (result != NULL)
-        return result;
+      if (result != NULL || PyErr_Occurred())
+        return result; /* the values, or the warning raised as an error */
     }
     return fallback(which, args, nargs, kwnames);
   }

@@ -8,6 +8,9 @@
 #include "_vector.h"
 
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int is_double_buffer(const Py_buffer *view) {
   const char *format = view->format ? view->format : "B";
@@ -70,11 +73,55 @@ static inline int any_refused_or_outside(const double *t, const double *a, const
          !(a_high <= 1.0) | !(b_low >= 0.0) | !(b_high <= 1.0) | !(off_high <= 1e-6);
 }
 
-/* The same for the common layout, T contiguous and z an (n, 2) array: with
- * the strides known the compiler makes vector code of it. */
+/* The same for the common layout, T contiguous and z an (n, 2) array of
+ * pairs. The loop above stays scalar (without fast-math the compiler may
+ * not reorder minima and sums); here two states a step in SSE2, which
+ * every x86-64 has: one load gives a state's pair (z1, z2), one two
+ * temperatures. Minima and maxima of T, of the fractions and of the sums'
+ * distance from 1; a NaN in T or in a sum (a fraction NaN, or an infinite
+ * one) marks the chunk through an unordered compare. */
 __attribute__((noinline)) static int
 any_refused_or_outside_pairs(const double *t, const double *z, Py_ssize_t n, const double *ranges) {
+#if defined(__SSE2__)
+  const double huge = 1.7976931348623157e308;
+  double low = -huge, high = huge;
+  for (int k = 0; k < 2; ++k) {
+    low = ranges[2 * k] > low ? ranges[2 * k] : low;
+    high = ranges[2 * k + 1] < high ? ranges[2 * k + 1] : high;
+  }
+  const __m128d one = _mm_set1_pd(1.0);
+  __m128d t_low = _mm_set1_pd(huge), t_high = _mm_set1_pd(-huge);
+  __m128d a_low = one, a_high = _mm_setzero_pd(), b_low = one, b_high = _mm_setzero_pd();
+  __m128d off_low = _mm_setzero_pd(), off_high = _mm_setzero_pd(), nan = _mm_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d T = _mm_loadu_pd(t + i);
+    const __m128d za = _mm_loadu_pd(z + 2 * i), zb = _mm_loadu_pd(z + 2 * i + 2);
+    t_low = _mm_min_pd(t_low, T);
+    t_high = _mm_max_pd(t_high, T);
+    a_low = _mm_min_pd(a_low, za);
+    a_high = _mm_max_pd(a_high, za);
+    b_low = _mm_min_pd(b_low, zb);
+    b_high = _mm_max_pd(b_high, zb);
+    /* (z1 + z2) - 1 of both states, in the order refused() sums. */
+    const __m128d off =
+        _mm_sub_pd(_mm_add_pd(_mm_unpacklo_pd(za, zb), _mm_unpackhi_pd(za, zb)), one);
+    off_low = _mm_min_pd(off_low, off);
+    off_high = _mm_max_pd(off_high, off);
+    nan = _mm_or_pd(nan, _mm_cmpunord_pd(T, off));
+  }
+  /* Every lane's verdict at once: any lane below, above or unordered. */
+  __m128d bad = _mm_or_pd(nan, _mm_cmplt_pd(t_low, _mm_set1_pd(low)));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(t_high, _mm_set1_pd(high)));
+  bad = _mm_or_pd(bad, _mm_cmplt_pd(_mm_min_pd(a_low, b_low), _mm_setzero_pd()));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(_mm_max_pd(a_high, b_high), one));
+  bad = _mm_or_pd(bad, _mm_cmplt_pd(off_low, _mm_set1_pd(-1e-6)));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(off_high, _mm_set1_pd(1e-6)));
+  return _mm_movemask_pd(bad) != 0 ||
+         (i < n && any_refused_or_outside(t + i, z + 2 * i, z + 2 * i + 1, 1, 2, 2, n - i, ranges));
+#else
   return any_refused_or_outside(t, z, z + 1, 1, 2, 2, n, ranges);
+#endif
 }
 
 __attribute__((noinline)) static int
