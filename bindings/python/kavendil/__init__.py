@@ -40,6 +40,7 @@ from __future__ import annotations
 
 import array
 import ctypes
+import functools
 import numbers
 import os
 import sys
@@ -96,6 +97,8 @@ _EXPORT_TABLE = (
     Export("XT48IF_PUGVISC", state_layout=True, reads_count=True),
 )
 EXPORTS: Tuple[str, ...] = tuple(e.name for e in _EXPORT_TABLE)
+# The friendly method of each export, in ordinal order.
+_FRIENDLY_METHODS = ("molar_mass", "enthalpy", "cp", "cv", "viscosity")
 _BY_NAME = {e.name: e for e in _EXPORT_TABLE}
 
 _ARGTYPES = (
@@ -184,6 +187,7 @@ class Module:
             self._vector = _vector_extension if extension else None
             if self._vector is not None:
                 self._exports = self._vector.Exports(candidate)
+                self._compiled_methods()
             return
         lines = "\n".join("  %s (%s)" % pair for pair in tried)
         raise ModuleLoadError("cannot load the kavendil module; tried:\n" + lines, tried)
@@ -203,6 +207,14 @@ class Module:
             routine.argtypes = _ARGTYPES
             routine.restype = None
             self._routines[name] = routine
+
+    def _compiled_methods(self) -> None:
+        # The friendly methods through the extension on this module's own
+        # exports, as the package's functions: the common calls never enter
+        # Python, every other call goes to the method's Python code below.
+        for which, name in enumerate(_FRIENDLY_METHODS):
+            python_code = getattr(type(self), name).__get__(self)
+            setattr(self, name, functools.partial(self._vector.method, self._exports, which, python_code))
 
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path

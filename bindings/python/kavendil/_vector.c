@@ -161,6 +161,9 @@ static PyMethodDef methods[] = {
      "outside)."},
     {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
      "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
+    {"method", (PyCFunction)(void (*)(void))friendly_method, METH_FASTCALL | METH_KEYWORDS,
+     "method(exports, which, function, *args, **kwargs): a Module's friendly method `which` on "
+     "its exports, handing the calls it does not take to `function`."},
     {"configure", configure, METH_VARARGS,
      "configure(load_default, fallbacks, validity, warn): what the friendly functions need of the "
      "package."},

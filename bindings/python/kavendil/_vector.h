@@ -74,6 +74,8 @@ PyObject *friendly_cp(PyObject *self, PyObject *const *args, Py_ssize_t nargs, P
 PyObject *friendly_cv(PyObject *self, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *friendly_viscosity(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
                              PyObject *kwnames);
+PyObject *friendly_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames);
 PyObject *configure(PyObject *self, PyObject *args);
 
 #endif

@@ -22,8 +22,17 @@ static PyObject *warn_outside;    /* (which, count, outside, first, T) -> warns 
 static PyObject *ndarray_type;
 static PyObject *numpy_empty;
 
-static PyObject *fallback(int which, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
-  if (fallbacks[which] == NULL) {
+/* Whom a friendly call is for: the Python function that takes the calls
+ * this file does not, and the module's Exports (NULL: the default
+ * module's, loaded on first use). */
+typedef struct {
+  PyObject *function;
+  Exports *exports;
+} Target;
+
+static PyObject *fallback(const Target *to, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames) {
+  if (to->function == NULL) {
     PyErr_SetString(PyExc_RuntimeError, "kavendil._vector: not configured");
     return NULL;
   }
@@ -44,7 +53,7 @@ static PyObject *fallback(int which, PyObject *const *args, Py_ssize_t nargs, Py
       return NULL;
     }
   }
-  PyObject *result = PyObject_Call(fallbacks[which], positional, keywords);
+  PyObject *result = PyObject_Call(to->function, positional, keywords);
   Py_DECREF(positional);
   Py_XDECREF(keywords);
   return result;
@@ -306,13 +315,13 @@ fail:
 
 /* kavendil.cp(T, z, basis="molar") and the others; `counted` exports take
  * count before basis. */
-static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssize_t nargs,
-                          PyObject *kwnames) {
+static PyObject *friendly(int which, int counted, const Target *to, PyObject *const *args,
+                          Py_ssize_t nargs, PyObject *kwnames) {
   const Py_ssize_t first_optional = which == 0 ? 1 : 2;
   const Py_ssize_t most = first_optional + (counted ? 2 : 1);
   Py_ssize_t nkw = kwnames != NULL ? PyTuple_Size(kwnames) : 0;
   if (nargs < first_optional || nargs + nkw > most)
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   PyObject *count_object = counted && nargs > first_optional ? args[first_optional] : NULL;
   PyObject *basis_object = nargs == most ? args[most - 1] : NULL;
   for (Py_ssize_t i = 0; i < nkw; ++i) {
@@ -322,39 +331,39 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
     else if (PyUnicode_CompareWithASCIIString(key, "basis") == 0 && basis_object == NULL)
       basis_object = args[nargs + i];
     else
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
   }
   long count = 2;
   if (count_object != NULL) {
     if (!PyLong_CheckExact(count_object))
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     count = PyLong_AsLong(count_object);
     if (count < 0 || count > 2) {
       PyErr_Clear();
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     }
   }
   int mass = 0;
   if (basis_object != NULL) {
     if (!PyUnicode_Check(basis_object))
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     if (PyUnicode_CompareWithASCIIString(basis_object, "mass") == 0)
       mass = which != 0 && which != 4; /* molar mass and viscosity: the same on either basis */
     else if (PyUnicode_CompareWithASCIIString(basis_object, "molar") != 0)
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
   }
   double z1, z2, T = 0.0;
   PyObject *z = args[which == 0 ? 0 : 1];
   if (!plain_pair(z, &z1, &z2)) {
     if (which == 0 || !is_ndarray(args[0]) || !is_ndarray(z))
-      return fallback(which, args, nargs, kwnames);
-    Exports *exports = the_default();
+      return fallback(to, args, nargs, kwnames);
+    Exports *exports = to->exports != NULL ? to->exports : the_default();
     if (exports == NULL)
       return NULL;
     PyObject *result = friendly_pairs(exports, which, count, mass, args[0], z);
-    return result != NULL || PyErr_Occurred() ? result : fallback(which, args, nargs, kwnames);
+    return result != NULL || PyErr_Occurred() ? result : fallback(to, args, nargs, kwnames);
   }
-  Exports *exports = the_default();
+  Exports *exports = to->exports != NULL ? to->exports : the_default();
   if (exports == NULL)
     return NULL;
   if (which != 0 && !plain_number(args[0], &T)) {
@@ -363,12 +372,12 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
       if (result != NULL || PyErr_Occurred())
         return result; /* the values, or the warning raised as an error */
     }
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   }
   const double *bounds = validity[which][count];
   if (refused(T, z1, z2) || (z1 != 0.0 && !within(T, bounds[0], bounds[1])) ||
       (z2 != 0.0 && !within(T, bounds[2], bounds[3])))
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   double value = one(exports->routines[which], which, count, T, z1, z2);
   if (mass)
     value = value * 1000.0 / one(exports->routines[0], 0, 2, 0.0, z1, z2);
@@ -379,13 +388,35 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
   PyObject *friendly_##name(PyObject *self, PyObject *const *args, Py_ssize_t nargs,               \
                             PyObject *kwnames) {                                                   \
     (void)self;                                                                                    \
-    return friendly(which, counted, args, nargs, kwnames);                                         \
+    const Target to = {fallbacks[which], NULL};                                                    \
+    return friendly(which, counted, &to, args, nargs, kwnames);                                    \
   }
 FRIENDLY(molar_mass, 0, 0)
 FRIENDLY(enthalpy, 1, 1)
 FRIENDLY(cp, 2, 0)
 FRIENDLY(cv, 3, 0)
 FRIENDLY(viscosity, 4, 1)
+
+/* method(exports, which, function, *args, **kwargs): a Module's friendly
+ * method `which` on its own exports, as the functions above, handing the
+ * calls they do not take to `function` (the method's Python code). */
+PyObject *friendly_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames) {
+  (void)self;
+  if (nargs < 3 || !PyObject_TypeCheck(args[0], exports_type) || !PyLong_CheckExact(args[1])) {
+    PyErr_SetString(PyExc_TypeError, "method(exports, which, function, *args): an Exports, an "
+                                     "ordinal and a function expected");
+    return NULL;
+  }
+  const long which = PyLong_AsLong(args[1]);
+  if (which < 0 || which > 4) {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_ValueError, "which: an export ordinal 0 to 4 expected");
+    return NULL;
+  }
+  const Target to = {args[2], (Exports *)args[0]};
+  return friendly((int)which, which == 1 || which == 4, &to, args + 3, nargs - 3, kwnames);
+}
 
 /* configure(load_default, fallbacks, validity, warn): the package's
  * default module loader, its Python friendly functions by ordinal, the
