@@ -8,8 +8,12 @@
 #include "_vector.h"
 
 #include <string.h>
-#if defined(__x86_64__)
+/* SSE2 everywhere on x86-64, AVX2 chosen at run time (GCC and Clang). */
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVENDIL_X86_VECTORS 1
 #include <immintrin.h>
+#else
+#define KAVENDIL_X86_VECTORS 0
 #endif
 
 int is_double_buffer(const Py_buffer *view) {
@@ -91,8 +95,7 @@ static inline int any_refused_or_outside(const double *t, const double *a, const
  * in T or in a sum (a fraction NaN, or an infinite one) marks the chunk
  * through an unordered compare. The lanes need not be the same states: only
  * the extremes over all of them count. Returns the states left over. */
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KAVENDIL_X86_VECTORS 1
+#if KAVENDIL_X86_VECTORS
 static Py_ssize_t pairs_sse2(const double *t, const double *z, Py_ssize_t n, double low,
                              double high, int *any) {
   const __m128d one = _mm_set1_pd(1.0);
@@ -179,13 +182,53 @@ any_refused_or_outside_strided(const double *t, const double *a, const double *b
 }
 
 /* Whether any of n contiguous temperatures lies outside [low, high] or is
- * NaN: one pass without branches, which the compiler makes vector code of. */
-__attribute__((noinline)) static int any_outside_contiguous(const double *t, Py_ssize_t n,
-                                                            double low, double high) {
+ * NaN. The plain loop is scalar too (an ordered compare may trap on NaN, so
+ * the compiler keeps it); in SSE2 or AVX2 a compare that is true for a
+ * value below, above or unordered marks the chunk. */
+static int any_outside_plain(const double *t, Py_ssize_t n, double low, double high) {
   int any = 0;
   for (Py_ssize_t i = 0; i < n; ++i)
     any |= !((t[i] >= low) & (t[i] <= high));
   return any;
+}
+
+#if KAVENDIL_X86_VECTORS
+static Py_ssize_t outside_sse2(const double *t, Py_ssize_t n, double low, double high, int *any) {
+  const __m128d lows = _mm_set1_pd(low), highs = _mm_set1_pd(high);
+  __m128d bad = _mm_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d T = _mm_loadu_pd(t + i);
+    bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpnge_pd(T, lows), _mm_cmpnle_pd(T, highs)));
+  }
+  *any = _mm_movemask_pd(bad) != 0;
+  return i;
+}
+
+__attribute__((target("avx2"))) static Py_ssize_t outside_avx2(const double *t, Py_ssize_t n,
+                                                               double low, double high, int *any) {
+  const __m256d lows = _mm256_set1_pd(low), highs = _mm256_set1_pd(high);
+  __m256d bad = _mm256_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d T = _mm256_loadu_pd(t + i);
+    bad = _mm256_or_pd(bad, _mm256_or_pd(_mm256_cmp_pd(T, lows, _CMP_NGE_UQ),
+                                         _mm256_cmp_pd(T, highs, _CMP_NLE_UQ)));
+  }
+  *any = _mm256_movemask_pd(bad) != 0;
+  return i;
+}
+#endif
+
+__attribute__((noinline)) static int any_outside_contiguous(const double *t, Py_ssize_t n,
+                                                            double low, double high) {
+  Py_ssize_t done = 0;
+  int any = 0;
+#if KAVENDIL_X86_VECTORS
+  done = __builtin_cpu_supports("avx2") ? outside_avx2(t, n, low, high, &any)
+                                        : outside_sse2(t, n, low, high, &any);
+#endif
+  return any || any_outside_plain(t + done, n - done, low, high);
 }
 
 /* results = the export at every state of the inputs (inputs[3] the
