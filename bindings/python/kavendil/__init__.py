@@ -40,7 +40,6 @@ from __future__ import annotations
 
 import array
 import ctypes
-import functools
 import numbers
 import os
 import sys
@@ -212,9 +211,8 @@ class Module:
         # The friendly methods through the extension on this module's own
         # exports, as the package's functions: the common calls never enter
         # Python, every other call goes to the method's Python code below.
-        for which, name in enumerate(_FRIENDLY_METHODS):
-            python_code = getattr(type(self), name).__get__(self)
-            setattr(self, name, functools.partial(self._vector.method, self._exports, which, python_code))
+        for name, method in zip(_FRIENDLY_METHODS, self._vector.methods(self)):
+            setattr(self, name, method)
 
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path

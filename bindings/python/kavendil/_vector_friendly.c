@@ -22,25 +22,38 @@ static PyObject *warn_outside;    /* (which, count, outside, first, T) -> warns 
 static PyObject *ndarray_type;
 static PyObject *numpy_empty;
 
-/* Whom a friendly call is for: the Python function that takes the calls
- * this file does not, and the module's Exports (NULL: the default
- * module's, loaded on first use). */
+/* Whom a friendly call is for: the Python code that takes the calls this
+ * file does not, and the module's Exports (NULL: the default module's,
+ * loaded on first use). For a Module's method the code is the method of
+ * the Module's class, called with the Module first. */
 typedef struct {
-  PyObject *function;
+  PyObject *function; /* or NULL: the method `name` of owner's class */
   Exports *exports;
+  PyObject *owner;
+  const char *name;
 } Target;
 
 static PyObject *fallback(const Target *to, PyObject *const *args, Py_ssize_t nargs,
                           PyObject *kwnames) {
-  if (to->function == NULL) {
+  PyObject *function = to->function;
+  if (to->owner != NULL)
+    function = PyObject_GetAttrString((PyObject *)Py_TYPE(to->owner), to->name);
+  else if (function == NULL)
     PyErr_SetString(PyExc_RuntimeError, "kavendil._vector: not configured");
+  else
+    Py_INCREF(function);
+  if (function == NULL)
+    return NULL;
+  const Py_ssize_t first = to->owner != NULL;
+  PyObject *positional = PyTuple_New(nargs + first);
+  if (positional == NULL) {
+    Py_DECREF(function);
     return NULL;
   }
-  PyObject *positional = PyTuple_New(nargs);
-  if (positional == NULL)
-    return NULL;
+  if (first)
+    PyTuple_SetItem(positional, 0, Py_NewRef(to->owner));
   for (Py_ssize_t i = 0; i < nargs; ++i)
-    PyTuple_SetItem(positional, i, Py_NewRef(args[i]));
+    PyTuple_SetItem(positional, first + i, Py_NewRef(args[i]));
   PyObject *keywords = NULL;
   if (kwnames != NULL && PyTuple_Size(kwnames) > 0) {
     keywords = PyDict_New();
@@ -50,12 +63,14 @@ static PyObject *fallback(const Target *to, PyObject *const *args, Py_ssize_t na
     }
     if (keywords == NULL) {
       Py_DECREF(positional);
+      Py_DECREF(function);
       return NULL;
     }
   }
-  PyObject *result = PyObject_Call(to->function, positional, keywords);
+  PyObject *result = PyObject_Call(function, positional, keywords);
   Py_DECREF(positional);
   Py_XDECREF(keywords);
+  Py_DECREF(function);
   return result;
 }
 
@@ -388,7 +403,7 @@ static PyObject *friendly(int which, int counted, const Target *to, PyObject *co
   PyObject *friendly_##name(PyObject *self, PyObject *const *args, Py_ssize_t nargs,               \
                             PyObject *kwnames) {                                                   \
     (void)self;                                                                                    \
-    const Target to = {fallbacks[which], NULL};                                                    \
+    const Target to = {fallbacks[which], NULL, NULL, NULL};                                        \
     return friendly(which, counted, &to, args, nargs, kwnames);                                    \
   }
 FRIENDLY(molar_mass, 0, 0)
@@ -397,25 +412,62 @@ FRIENDLY(cp, 2, 0)
 FRIENDLY(cv, 3, 0)
 FRIENDLY(viscosity, 4, 1)
 
-/* method(exports, which, function, *args, **kwargs): a Module's friendly
- * method `which` on its own exports, as the functions above, handing the
- * calls they do not take to `function` (the method's Python code). */
-PyObject *friendly_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
-                          PyObject *kwnames) {
+/* A Module's friendly methods: the functions above on the Module's own
+ * exports (its _exports), bound to the Module as builtin methods, so they
+ * pickle as its methods do: by the Module and the name. */
+static PyObject *module_method(int which, const char *name, PyObject *module, PyObject *const *args,
+                               Py_ssize_t nargs, PyObject *kwnames) {
+  static PyObject *exports_name; /* made once: a lookup by a C string makes one a call */
+  if (exports_name == NULL && (exports_name = PyUnicode_InternFromString("_exports")) == NULL)
+    return NULL;
+  PyObject *exports = PyObject_GetAttr(module, exports_name);
+  if (exports == NULL)
+    return NULL;
+  if (!PyObject_TypeCheck(exports, exports_type)) {
+    Py_DECREF(exports);
+    PyErr_SetString(PyExc_TypeError, "_exports: a kavendil._vector.Exports expected");
+    return NULL;
+  }
+  const Target to = {NULL, (Exports *)exports, module, name};
+  PyObject *result = friendly(which, which == 1 || which == 4, &to, args, nargs, kwnames);
+  Py_DECREF(exports);
+  return result;
+}
+
+#define METHOD(name, which)                                                                        \
+  static PyObject *method_##name(PyObject *module, PyObject *const *args, Py_ssize_t nargs,        \
+                                 PyObject *kwnames) {                                              \
+    return module_method(which, #name, module, args, nargs, kwnames);                              \
+  }
+METHOD(molar_mass, 0)
+METHOD(enthalpy, 1)
+METHOD(cp, 2)
+METHOD(cv, 3)
+METHOD(viscosity, 4)
+
+static PyMethodDef module_methods[5] = {
+    {"molar_mass", (PyCFunction)(void (*)(void))method_molar_mass, METH_FASTCALL | METH_KEYWORDS,
+     DOC_MOLAR_MASS},
+    {"enthalpy", (PyCFunction)(void (*)(void))method_enthalpy, METH_FASTCALL | METH_KEYWORDS,
+     DOC_ENTHALPY},
+    {"cp", (PyCFunction)(void (*)(void))method_cp, METH_FASTCALL | METH_KEYWORDS, DOC_CP},
+    {"cv", (PyCFunction)(void (*)(void))method_cv, METH_FASTCALL | METH_KEYWORDS, DOC_CV},
+    {"viscosity", (PyCFunction)(void (*)(void))method_viscosity, METH_FASTCALL | METH_KEYWORDS,
+     DOC_VISCOSITY},
+};
+
+/* methods(module): the Module's five friendly methods, in ordinal order. */
+PyObject *bind_methods(PyObject *self, PyObject *module) {
   (void)self;
-  if (nargs < 3 || !PyObject_TypeCheck(args[0], exports_type) || !PyLong_CheckExact(args[1])) {
-    PyErr_SetString(PyExc_TypeError, "method(exports, which, function, *args): an Exports, an "
-                                     "ordinal and a function expected");
-    return NULL;
+  PyObject *methods = PyTuple_New(5);
+  for (int k = 0; methods != NULL && k < 5; ++k) {
+    PyObject *method = PyCFunction_NewEx(&module_methods[k], module, NULL);
+    if (method == NULL)
+      Py_CLEAR(methods);
+    else
+      PyTuple_SetItem(methods, k, method);
   }
-  const long which = PyLong_AsLong(args[1]);
-  if (which < 0 || which > 4) {
-    PyErr_Clear();
-    PyErr_SetString(PyExc_ValueError, "which: an export ordinal 0 to 4 expected");
-    return NULL;
-  }
-  const Target to = {args[2], (Exports *)args[0]};
-  return friendly((int)which, which == 1 || which == 4, &to, args + 3, nargs - 3, kwnames);
+  return methods;
 }
 
 /* configure(load_default, fallbacks, validity, warn): the package's
