@@ -6,7 +6,8 @@ Python thread, and arrays with a composition per value against a C loop.
 
 Each figure is the median (and the best) over batches of 100 calls, in ns
 a call, the lowest median of three rounds; the arrays alternate with the C
-loop three times and the median ratio is given (the machine is shared). Runs with kavendil on sys.path and numpy; Cantera and CoolProp are
+loop seven times (best of 15 calls each) and the median ratio is given (the
+machine is shared: pin the run to one core with taskset). Runs with kavendil on sys.path and numpy; Cantera and CoolProp are
 optional (bench-only, from PyPI into a venv of their own, docs/performance.md):
 a peer that is not installed is skipped with a message.
 """
@@ -27,6 +28,7 @@ import kavendil
 HERE = os.path.dirname(os.path.abspath(__file__))
 AIR = (0.79, 0.21)
 BATCH = 100
+ROUNDS = 7  # of the arrays against the C loop, alternating; the median is given
 
 
 def per_call(call, calls):
@@ -109,6 +111,7 @@ def main():
         ("kavendil.cp(300.0, air)", lambda: kavendil.cp(300.0, AIR)),
         ("kavendil.cp(300.0, air, basis='mass')", lambda: kavendil.cp(300.0, AIR, basis="mass")),
         ("kavendil.enthalpy(290.0, air)", lambda: kavendil.enthalpy(290.0, AIR)),
+        ("kavendil.load().cp(300.0, air), a Module's method", lambda: module.cp(300.0, AIR)),
     ] + peers() + [
         ("numpy.sqrt(array of one value)", lambda: numpy.sqrt(one)),
         ("kavendil.cp(array of one value, air)", lambda: kavendil.cp(one, AIR)),
@@ -142,11 +145,11 @@ def main():
     for what, mode, call in (("one pair", [], lambda: kavendil.cp(T, AIR)),
                              ("a pair per value", ["pairs"], lambda: kavendil.cp(T, Z))):
         rounds = []
-        for _ in range(3):
+        for _ in range(ROUNDS):
             c_ns = c_loop(module.path, n, mode)
             ours = best_ns(call, n)
             rounds.append((ours / c_ns, c_ns, ours))
-        ratio, c_ns, ours = sorted(rounds)[1]
+        ratio, c_ns, ours = sorted(rounds)[ROUNDS // 2]
         print("10^6 temperatures, %-16s C loop %6.2f ns/value, kavendil.cp %6.2f ns/value: %.2fx (rounds: %s)" % (
             what, c_ns, ours, ratio, ", ".join("%.2f" % r[0] for r in rounds)))
 

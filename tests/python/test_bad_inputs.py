@@ -129,8 +129,31 @@ REFUSALS = (
 )
 
 
+def air_at_300(n=1000, T_at=None, z_at=None):
+    """n states of air at 300 K with one cell replaced, far enough in that
+    the compiled loop checks it in its vector code: T_at = (i, T) or
+    z_at = (i, k, fraction)."""
+    T, Z = numpy.full(n, 300.0), numpy.tile(AIR, (n, 1))
+    if T_at is not None:
+        T[T_at[0]] = T_at[1]
+    if z_at is not None:
+        Z[z_at[0], z_at[1]] = z_at[2]
+    return T, Z
+
+
 if numpy is not None:
     REFUSALS += (
+        # One bad state among many, at each place in a vector step.
+        ("z array, one off 1 inside", plain("cp", *air_at_300(z_at=(517, 1, 0.3))), ValueError,
+         ("z[517] = (0.79, 0.3): the mole fractions sum to 1.09",)),
+        ("z array, one negative inside", plain("cv", *air_at_300(z_at=(514, 0, -0.5))), ValueError,
+         ("z[514, 0] = -0.5: a mole fraction must lie between 0 and 1",)),
+        ("z array, one nan inside", plain("enthalpy", *air_at_300(z_at=(771, 1, math.nan))), ValueError,
+         ("z[771, 1] = nan: not a finite number",)),
+        ("T against pairs, one nan inside", plain("cp", *air_at_300(T_at=(600, math.nan))), ValueError,
+         ("T[600] = nan: not a finite number",)),
+        ("T against one pair, one inf inside", plain("cp", air_at_300(T_at=(603, math.inf))[0], AIR), ValueError,
+         ("T[603] = inf: not a finite number",)),
         ("z array, one bad", plain("cp", numpy.full(3, 300.0), numpy.array([[0.79, 0.21]] * 2 + [[0.9, 0.3]])),
          ValueError, ("z[2] = (0.9, 0.3): the mole fractions sum to 1.2",)),
         ("z array broadcast, one bad", plain("cp", numpy.full((2, 3), 300.0), numpy.array([[[1.0, 0.0]], [[0.5, 2.0]]])),
@@ -188,6 +211,13 @@ WARNED = (
      ("viscosity 63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)",)),
     ("cv in mass units", plain("cv", 1200.0, AIR, basis="mass"), ("cv 250 K to 1100 K",)),
 )
+if numpy is not None:
+    WARNED += (
+        ("cp of pairs, one T outside inside", plain("cp", *air_at_300(T_at=(777, 1500.0))),
+         ("1 of 1000 temperatures (the first T[777] = 1500.0 K)", "cp 250 K to 1100 K")),
+        ("cp of one pair, one T outside inside", plain("cp", air_at_300(T_at=(778, 200.0))[0], AIR),
+         ("1 of 1000 temperatures (the first T[778] = 200.0 K)",)),
+    )
 # Calls that warn of nothing: inside the range, or outside it only for a
 # component absent or not summed over.
 UNWARNED = (

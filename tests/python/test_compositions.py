@@ -120,6 +120,12 @@ class Pickling(unittest.TestCase):
                 else:
                     self.assertIs(again, thing)
 
+    def test_a_modules_methods_pickle_with_their_module(self):
+        for module in (kavendil.default_module(), kavendil.load(extension=False)):
+            with self.subTest(extension=module.uses_extension):
+                again = pickle.loads(pickle.dumps(module.enthalpy))
+                self.assertEqual(again(290.0, AIR, 1), module.enthalpy(290.0, AIR, 1))
+
 
 if __name__ == "__main__":
     unittest.main()

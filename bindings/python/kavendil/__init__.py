@@ -96,6 +96,8 @@ _EXPORT_TABLE = (
     Export("XT48IF_PUGVISC", state_layout=True, reads_count=True),
 )
 EXPORTS: Tuple[str, ...] = tuple(e.name for e in _EXPORT_TABLE)
+# The friendly method of each export, in ordinal order.
+_FRIENDLY_METHODS = ("molar_mass", "enthalpy", "cp", "cv", "viscosity")
 _BY_NAME = {e.name: e for e in _EXPORT_TABLE}
 
 _ARGTYPES = (
@@ -184,6 +186,7 @@ class Module:
             self._vector = _vector_extension if extension else None
             if self._vector is not None:
                 self._exports = self._vector.Exports(candidate)
+                self._compiled_methods()
             return
         lines = "\n".join("  %s (%s)" % pair for pair in tried)
         raise ModuleLoadError("cannot load the kavendil module; tried:\n" + lines, tried)
@@ -203,6 +206,13 @@ class Module:
             routine.argtypes = _ARGTYPES
             routine.restype = None
             self._routines[name] = routine
+
+    def _compiled_methods(self) -> None:
+        # The friendly methods through the extension on this module's own
+        # exports, as the package's functions: the common calls never enter
+        # Python, every other call goes to the method's Python code below.
+        for name, method in zip(_FRIENDLY_METHODS, self._vector.methods(self)):
+            setattr(self, name, method)
 
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path

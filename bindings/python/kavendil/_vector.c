@@ -161,32 +161,19 @@ static PyMethodDef methods[] = {
      "outside)."},
     {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
      "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
+    {"methods", bind_methods, METH_O,
+     "methods(module): the Module's friendly methods, on its exports, in ordinal order."},
     {"configure", configure, METH_VARARGS,
      "configure(load_default, fallbacks, validity, warn): what the friendly functions need of the "
      "package."},
     {"molar_mass", (PyCFunction)(void (*)(void))friendly_molar_mass, METH_FASTCALL | METH_KEYWORDS,
-     "molar_mass(z, basis='molar')\n--\n\nMean molar mass of the mixture z = (z_N2, z_O2), g/mol "
-     "(on either "
-     "basis: it is the mass of a mole). z: a pair or an array whose last axis has length 2."},
-    {"cp", (PyCFunction)(void (*)(void))friendly_cp, METH_FASTCALL | METH_KEYWORDS,
-     "cp(T, z, basis='molar')\n--\n\nHeat capacity at constant pressure at T in K: kJ/(mol K), or "
-     "kJ/(kg K) with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against "
-     "T."},
-    {"cv", (PyCFunction)(void (*)(void))friendly_cv, METH_FASTCALL | METH_KEYWORDS,
-     "cv(T, z, basis='molar')\n--\n\ncp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or "
-     "kJ/(kg K) "
-     "with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against T."},
+     DOC_MOLAR_MASS},
+    {"cp", (PyCFunction)(void (*)(void))friendly_cp, METH_FASTCALL | METH_KEYWORDS, DOC_CP},
+    {"cv", (PyCFunction)(void (*)(void))friendly_cv, METH_FASTCALL | METH_KEYWORDS, DOC_CV},
     {"enthalpy", (PyCFunction)(void (*)(void))friendly_enthalpy, METH_FASTCALL | METH_KEYWORDS,
-     "enthalpy(T, z, count=2, basis='molar')\n--\n\nEnthalpy relative to 273.15 K at T in K over "
-     "the "
-     "first count components: kJ/mol, or kJ/kg with basis='mass'. z: a pair (z_N2, z_O2) or an "
-     "array of "
-     "pairs, broadcast against T."},
+     DOC_ENTHALPY},
     {"viscosity", (PyCFunction)(void (*)(void))friendly_viscosity, METH_FASTCALL | METH_KEYWORDS,
-     "viscosity(T, z, count=2, basis='molar')\n--\n\nViscosity at T in K over the first count "
-     "components, Pa s on either basis (a liquid-phase correlation). z: a pair (z_N2, z_O2) or an "
-     "array of "
-     "pairs, broadcast against T."},
+     DOC_VISCOSITY},
     {NULL, NULL, 0, NULL},
 };
 

@@ -65,6 +65,31 @@ int same_shapes(Input inputs[4], const Py_buffer *shape_of);
 void run(kavendil_routine routine, int which, int64_t N, Input inputs[4], const Py_buffer *shape_of,
          const double *ranges, Tally *tally);
 
+/* The friendly functions' and methods' docstrings (with their signatures). */
+#define DOC_MOLAR_MASS                                                                             \
+  "molar_mass(z, basis='molar')\n--\n\nMean molar mass of the mixture z = (z_N2, z_O2), g/mol "    \
+  "(on either "                                                                                    \
+  "basis: it is the mass of a mole). z: a pair or an array whose last axis has length 2."
+#define DOC_ENTHALPY                                                                               \
+  "enthalpy(T, z, count=2, basis='molar')\n--\n\nEnthalpy relative to 273.15 K at T in K over "    \
+  "the "                                                                                           \
+  "first count components: kJ/mol, or kJ/kg with basis='mass'. z: a pair (z_N2, z_O2) or an "      \
+  "array of "                                                                                      \
+  "pairs, broadcast against T."
+#define DOC_CP                                                                                     \
+  "cp(T, z, basis='molar')\n--\n\nHeat capacity at constant pressure at T in K: kJ/(mol K), or "   \
+  "kJ/(kg K) with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against "   \
+  "T."
+#define DOC_CV                                                                                     \
+  "cv(T, z, basis='molar')\n--\n\ncp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or "        \
+  "kJ/(kg K) "                                                                                     \
+  "with basis='mass'. z: a pair (z_N2, z_O2) or an array of pairs, broadcast against T."
+#define DOC_VISCOSITY                                                                              \
+  "viscosity(T, z, count=2, basis='molar')\n--\n\nViscosity at T in K over the first count "       \
+  "components, Pa s on either basis (a liquid-phase correlation). z: a pair (z_N2, z_O2) or an "   \
+  "array of "                                                                                      \
+  "pairs, broadcast against T."
+
 /* The friendly functions and what they need of the package (_vector_friendly.c). */
 PyObject *friendly_molar_mass(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
                               PyObject *kwnames);
@@ -74,6 +99,7 @@ PyObject *friendly_cp(PyObject *self, PyObject *const *args, Py_ssize_t nargs, P
 PyObject *friendly_cv(PyObject *self, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames);
 PyObject *friendly_viscosity(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
                              PyObject *kwnames);
+PyObject *bind_methods(PyObject *self, PyObject *module);
 PyObject *configure(PyObject *self, PyObject *args);
 
 #endif

@@ -3,6 +3,8 @@
  */
 #include "_vector.h"
 
+#include <string.h>
+
 /*
  * The friendly functions, kavendil.cp(T, z) and the others, for the common
  * calls: T a float (or int) or a float64 numpy array, z a pair of numbers,
@@ -20,16 +22,38 @@ static PyObject *warn_outside;    /* (which, count, outside, first, T) -> warns 
 static PyObject *ndarray_type;
 static PyObject *numpy_empty;
 
-static PyObject *fallback(int which, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
-  if (fallbacks[which] == NULL) {
+/* Whom a friendly call is for: the Python code that takes the calls this
+ * file does not, and the module's Exports (NULL: the default module's,
+ * loaded on first use). For a Module's method the code is the method of
+ * the Module's class, called with the Module first. */
+typedef struct {
+  PyObject *function; /* or NULL: the method `name` of owner's class */
+  Exports *exports;
+  PyObject *owner;
+  const char *name;
+} Target;
+
+static PyObject *fallback(const Target *to, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames) {
+  PyObject *function = to->function;
+  if (to->owner != NULL)
+    function = PyObject_GetAttrString((PyObject *)Py_TYPE(to->owner), to->name);
+  else if (function == NULL)
     PyErr_SetString(PyExc_RuntimeError, "kavendil._vector: not configured");
+  else
+    Py_INCREF(function);
+  if (function == NULL)
+    return NULL;
+  const Py_ssize_t first = to->owner != NULL;
+  PyObject *positional = PyTuple_New(nargs + first);
+  if (positional == NULL) {
+    Py_DECREF(function);
     return NULL;
   }
-  PyObject *positional = PyTuple_New(nargs);
-  if (positional == NULL)
-    return NULL;
+  if (first)
+    PyTuple_SetItem(positional, 0, Py_NewRef(to->owner));
   for (Py_ssize_t i = 0; i < nargs; ++i)
-    PyTuple_SetItem(positional, i, Py_NewRef(args[i]));
+    PyTuple_SetItem(positional, first + i, Py_NewRef(args[i]));
   PyObject *keywords = NULL;
   if (kwnames != NULL && PyTuple_Size(kwnames) > 0) {
     keywords = PyDict_New();
@@ -39,12 +63,14 @@ static PyObject *fallback(int which, PyObject *const *args, Py_ssize_t nargs, Py
     }
     if (keywords == NULL) {
       Py_DECREF(positional);
+      Py_DECREF(function);
       return NULL;
     }
   }
-  PyObject *result = PyObject_Call(fallbacks[which], positional, keywords);
+  PyObject *result = PyObject_Call(function, positional, keywords);
   Py_DECREF(positional);
   Py_XDECREF(keywords);
+  Py_DECREF(function);
   return result;
 }
 
@@ -197,15 +223,120 @@ fail:
   return NULL;
 }
 
+/* A C-contiguous float64 ndarray's buffer; 0 (no exception) if it is not. */
+static int contiguous_doubles(PyObject *array, Py_buffer *view) {
+  if (PyObject_GetBuffer(array, view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0) {
+    PyErr_Clear();
+    return 0;
+  }
+  if (is_double_buffer(view) && view->ndim <= max_dims &&
+      (uintptr_t)view->buf % sizeof(double) == 0)
+    return 1;
+  PyBuffer_Release(view);
+  return 0;
+}
+
+/* A flat description of n doubles from `cells`, `step` bytes apart, as
+ * run() reads an input (the buffer itself is held elsewhere). */
+static void flat_input(Input *input, void *cells, Py_ssize_t *n, Py_ssize_t *step) {
+  memset(&input->view, 0, sizeof input->view);
+  input->view.buf = cells;
+  input->view.ndim = 1;
+  input->view.shape = n;
+  input->view.strides = step;
+  input->view.itemsize = sizeof(double);
+  input->held = 1;
+}
+
+/* The array path with a composition per value: T a C-contiguous float64
+ * ndarray, z one of shape T.shape + (2,), each state checked in the loop.
+ * Other layouts broadcast in the package. NULL without an exception: not
+ * taken (the caller falls back). */
+static PyObject *friendly_pairs(Exports *exports, int which, int64_t count, int mass, PyObject *T,
+                                PyObject *z) {
+  Py_buffer t_view, z_view, y_view;
+  if (!contiguous_doubles(T, &t_view))
+    return NULL;
+  PyObject *results = NULL, *shape = NULL;
+  int held_z = 0, held_y = 0;
+  if (t_view.ndim < 1 || !contiguous_doubles(z, &z_view))
+    goto fail;
+  held_z = 1;
+  int same = z_view.ndim == t_view.ndim + 1 && z_view.shape[t_view.ndim] == 2;
+  for (int d = 0; same && d < t_view.ndim; ++d)
+    same = z_view.shape[d] == t_view.shape[d];
+  if (!same)
+    goto fail;
+  shape = PyTuple_New(t_view.ndim);
+  if (shape == NULL)
+    goto fail;
+  for (int d = 0; d < t_view.ndim; ++d)
+    PyTuple_SetItem(shape, d, PyLong_FromSsize_t(t_view.shape[d]));
+  results = PyObject_CallFunctionObjArgs(numpy_empty, shape, NULL);
+  if (results == NULL ||
+      PyObject_GetBuffer(results, &y_view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT | PyBUF_WRITABLE) < 0)
+    goto fail;
+  held_y = 1;
+  if (!is_double_buffer(&y_view) || (uintptr_t)y_view.buf % sizeof(double) != 0)
+    goto fail;
+  Py_ssize_t n = t_view.len / (Py_ssize_t)sizeof(double);
+  Py_ssize_t one_step = sizeof(double), pair_step = 2 * sizeof(double);
+  Input inputs[4];
+  flat_input(&inputs[0], t_view.buf, &n, &one_step);
+  flat_input(&inputs[1], z_view.buf, &n, &pair_step);
+  flat_input(&inputs[2], (double *)z_view.buf + 1, &n, &pair_step);
+  flat_input(&inputs[3], y_view.buf, &n, &one_step);
+  Tally tally;
+  Py_BEGIN_ALLOW_THREADS;
+  run(exports->routines[which], which, count, inputs, &inputs[3].view, validity[which][count],
+      &tally);
+  if (mass && tally.refused < 0) {
+    /* As the package does it: (value * 1000) / the state's own molar mass. */
+    const double *pairs = (const double *)z_view.buf;
+    double *cells = (double *)y_view.buf;
+    for (Py_ssize_t i = 0; i < n; ++i)
+      cells[i] =
+          cells[i] * 1000.0 / one(exports->routines[0], 0, 2, 0.0, pairs[2 * i], pairs[2 * i + 1]);
+  }
+  Py_END_ALLOW_THREADS;
+  if (tally.refused >= 0)
+    goto fail;
+  PyBuffer_Release(&y_view);
+  PyBuffer_Release(&z_view);
+  PyBuffer_Release(&t_view);
+  Py_DECREF(shape);
+  if (tally.outside > 0) {
+    /* T has the states' shape: the package words the warning as its own. */
+    PyObject *warned = PyObject_CallFunction(warn_outside, "iLnnO", which, (long long)count,
+                                             tally.outside, tally.first_outside, T);
+    if (warned == NULL) {
+      Py_DECREF(results);
+      return NULL;
+    }
+    Py_DECREF(warned);
+  }
+  return results;
+fail:
+  PyErr_Clear();
+  if (held_y)
+    PyBuffer_Release(&y_view);
+  if (held_z)
+    PyBuffer_Release(&z_view);
+  PyBuffer_Release(&t_view);
+  Py_XDECREF(shape);
+  Py_XDECREF(results);
+  return NULL;
+}
+
 /* kavendil.cp(T, z, basis="molar") and the others; `counted` exports take
  * count before basis. */
-static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssize_t nargs,
-                          PyObject *kwnames) {
+static PyObject *friendly(int which, int counted, const Target *to, PyObject *const *args,
+                          Py_ssize_t nargs, PyObject *kwnames) {
   const Py_ssize_t first_optional = which == 0 ? 1 : 2;
   const Py_ssize_t most = first_optional + (counted ? 2 : 1);
   Py_ssize_t nkw = kwnames != NULL ? PyTuple_Size(kwnames) : 0;
   if (nargs < first_optional || nargs + nkw > most)
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   PyObject *count_object = counted && nargs > first_optional ? args[first_optional] : NULL;
   PyObject *basis_object = nargs == most ? args[most - 1] : NULL;
   for (Py_ssize_t i = 0; i < nkw; ++i) {
@@ -215,46 +346,53 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
     else if (PyUnicode_CompareWithASCIIString(key, "basis") == 0 && basis_object == NULL)
       basis_object = args[nargs + i];
     else
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
   }
   long count = 2;
   if (count_object != NULL) {
     if (!PyLong_CheckExact(count_object))
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     count = PyLong_AsLong(count_object);
     if (count < 0 || count > 2) {
       PyErr_Clear();
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     }
   }
   int mass = 0;
   if (basis_object != NULL) {
     if (!PyUnicode_Check(basis_object))
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
     if (PyUnicode_CompareWithASCIIString(basis_object, "mass") == 0)
       mass = which != 0 && which != 4; /* molar mass and viscosity: the same on either basis */
     else if (PyUnicode_CompareWithASCIIString(basis_object, "molar") != 0)
-      return fallback(which, args, nargs, kwnames);
+      return fallback(to, args, nargs, kwnames);
   }
   double z1, z2, T = 0.0;
   PyObject *z = args[which == 0 ? 0 : 1];
-  if (!plain_pair(z, &z1, &z2))
-    return fallback(which, args, nargs, kwnames);
-  Exports *exports = the_default();
+  if (!plain_pair(z, &z1, &z2)) {
+    if (which == 0 || !is_ndarray(args[0]) || !is_ndarray(z))
+      return fallback(to, args, nargs, kwnames);
+    Exports *exports = to->exports != NULL ? to->exports : the_default();
+    if (exports == NULL)
+      return NULL;
+    PyObject *result = friendly_pairs(exports, which, count, mass, args[0], z);
+    return result != NULL || PyErr_Occurred() ? result : fallback(to, args, nargs, kwnames);
+  }
+  Exports *exports = to->exports != NULL ? to->exports : the_default();
   if (exports == NULL)
     return NULL;
   if (which != 0 && !plain_number(args[0], &T)) {
     if (is_ndarray(args[0]) && !refused(0.0, z1, z2)) {
       PyObject *result = friendly_array(exports, which, count, mass, args[0], z1, z2);
-      if (result != NULL)
-        return result;
+      if (result != NULL || PyErr_Occurred())
+        return result; /* the values, or the warning raised as an error */
     }
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   }
   const double *bounds = validity[which][count];
   if (refused(T, z1, z2) || (z1 != 0.0 && !within(T, bounds[0], bounds[1])) ||
       (z2 != 0.0 && !within(T, bounds[2], bounds[3])))
-    return fallback(which, args, nargs, kwnames);
+    return fallback(to, args, nargs, kwnames);
   double value = one(exports->routines[which], which, count, T, z1, z2);
   if (mass)
     value = value * 1000.0 / one(exports->routines[0], 0, 2, 0.0, z1, z2);
@@ -265,13 +403,72 @@ static PyObject *friendly(int which, int counted, PyObject *const *args, Py_ssiz
   PyObject *friendly_##name(PyObject *self, PyObject *const *args, Py_ssize_t nargs,               \
                             PyObject *kwnames) {                                                   \
     (void)self;                                                                                    \
-    return friendly(which, counted, args, nargs, kwnames);                                         \
+    const Target to = {fallbacks[which], NULL, NULL, NULL};                                        \
+    return friendly(which, counted, &to, args, nargs, kwnames);                                    \
   }
 FRIENDLY(molar_mass, 0, 0)
 FRIENDLY(enthalpy, 1, 1)
 FRIENDLY(cp, 2, 0)
 FRIENDLY(cv, 3, 0)
 FRIENDLY(viscosity, 4, 1)
+
+/* A Module's friendly methods: the functions above on the Module's own
+ * exports (its _exports), bound to the Module as builtin methods, so they
+ * pickle as its methods do: by the Module and the name. */
+static PyObject *module_method(int which, const char *name, PyObject *module, PyObject *const *args,
+                               Py_ssize_t nargs, PyObject *kwnames) {
+  static PyObject *exports_name; /* made once: a lookup by a C string makes one a call */
+  if (exports_name == NULL && (exports_name = PyUnicode_InternFromString("_exports")) == NULL)
+    return NULL;
+  PyObject *exports = PyObject_GetAttr(module, exports_name);
+  if (exports == NULL)
+    return NULL;
+  if (!PyObject_TypeCheck(exports, exports_type)) {
+    Py_DECREF(exports);
+    PyErr_SetString(PyExc_TypeError, "_exports: a kavendil._vector.Exports expected");
+    return NULL;
+  }
+  const Target to = {NULL, (Exports *)exports, module, name};
+  PyObject *result = friendly(which, which == 1 || which == 4, &to, args, nargs, kwnames);
+  Py_DECREF(exports);
+  return result;
+}
+
+#define METHOD(name, which)                                                                        \
+  static PyObject *method_##name(PyObject *module, PyObject *const *args, Py_ssize_t nargs,        \
+                                 PyObject *kwnames) {                                              \
+    return module_method(which, #name, module, args, nargs, kwnames);                              \
+  }
+METHOD(molar_mass, 0)
+METHOD(enthalpy, 1)
+METHOD(cp, 2)
+METHOD(cv, 3)
+METHOD(viscosity, 4)
+
+static PyMethodDef module_methods[5] = {
+    {"molar_mass", (PyCFunction)(void (*)(void))method_molar_mass, METH_FASTCALL | METH_KEYWORDS,
+     DOC_MOLAR_MASS},
+    {"enthalpy", (PyCFunction)(void (*)(void))method_enthalpy, METH_FASTCALL | METH_KEYWORDS,
+     DOC_ENTHALPY},
+    {"cp", (PyCFunction)(void (*)(void))method_cp, METH_FASTCALL | METH_KEYWORDS, DOC_CP},
+    {"cv", (PyCFunction)(void (*)(void))method_cv, METH_FASTCALL | METH_KEYWORDS, DOC_CV},
+    {"viscosity", (PyCFunction)(void (*)(void))method_viscosity, METH_FASTCALL | METH_KEYWORDS,
+     DOC_VISCOSITY},
+};
+
+/* methods(module): the Module's five friendly methods, in ordinal order. */
+PyObject *bind_methods(PyObject *self, PyObject *module) {
+  (void)self;
+  PyObject *methods = PyTuple_New(5);
+  for (int k = 0; methods != NULL && k < 5; ++k) {
+    PyObject *method = PyCFunction_NewEx(&module_methods[k], module, NULL);
+    if (method == NULL)
+      Py_CLEAR(methods);
+    else
+      PyTuple_SetItem(methods, k, method);
+  }
+  return methods;
+}
 
 /* configure(load_default, fallbacks, validity, warn): the package's
  * default module loader, its Python friendly functions by ordinal, the

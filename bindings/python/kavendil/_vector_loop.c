@@ -8,6 +8,13 @@
 #include "_vector.h"
 
 #include <string.h>
+/* SSE2 everywhere on x86-64, AVX2 chosen at run time (GCC and Clang). */
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KAVENDIL_X86_VECTORS 1
+#include <immintrin.h>
+#else
+#define KAVENDIL_X86_VECTORS 0
+#endif
 
 int is_double_buffer(const Py_buffer *view) {
   const char *format = view->format ? view->format : "B";
@@ -35,6 +42,18 @@ int input_of(PyObject *object, Input *input, int writable) {
   return 0;
 }
 
+/* The temperatures where every range given holds (NaN bounds hold
+ * everywhere), within the finite doubles. */
+static void ranges_met(const double *ranges, double *low, double *high) {
+  const double huge = 1.7976931348623157e308;
+  *low = -huge;
+  *high = huge;
+  for (int k = 0; k < 2; ++k) {
+    *low = ranges[2 * k] > *low ? ranges[2 * k] : *low;
+    *high = ranges[2 * k + 1] < *high ? ranges[2 * k + 1] : *high;
+  }
+}
+
 /* Whether any of n states (strides in doubles) may be refused or lie
  * outside the ranges, from the extremes over them: true for every chunk
  * that holds such a state, and for a chunk whose temperatures leave the
@@ -45,11 +64,8 @@ static inline int any_refused_or_outside(const double *t, const double *a, const
                                          Py_ssize_t st, Py_ssize_t sa, Py_ssize_t sb, Py_ssize_t n,
                                          const double *ranges) {
   const double huge = 1.7976931348623157e308;
-  double low = -huge, high = huge;
-  for (int k = 0; k < 2; ++k) {
-    low = ranges[2 * k] > low ? ranges[2 * k] : low;
-    high = ranges[2 * k + 1] < high ? ranges[2 * k + 1] : high;
-  }
+  double low, high;
+  ranges_met(ranges, &low, &high);
   double t_low = huge, t_high = -huge, a_low = 1.0, a_high = 0.0, b_low = 1.0, b_high = 0.0,
          off_high = 0.0;
   double finite = 0.0;
@@ -70,11 +86,93 @@ static inline int any_refused_or_outside(const double *t, const double *a, const
          !(a_high <= 1.0) | !(b_low >= 0.0) | !(b_high <= 1.0) | !(off_high <= 1e-6);
 }
 
-/* The same for the common layout, T contiguous and z an (n, 2) array: with
- * the strides known the compiler makes vector code of it. */
+/* The same for the common layout, T contiguous and z an (n, 2) array of
+ * pairs. The loop above stays scalar (without fast-math the compiler may
+ * not reorder minima and sums); here in SSE2, which every x86-64 has, or
+ * AVX2 where the processor has it: one load gives the pairs (z1, z2) of one
+ * or two states, one the temperatures of two or four. Minima and maxima of
+ * T, of the fractions and of (z1 + z2) - 1, summed as refused() sums; a NaN
+ * in T or in a sum (a fraction NaN, or an infinite one) marks the chunk
+ * through an unordered compare. The lanes need not be the same states: only
+ * the extremes over all of them count. Returns the states left over. */
+#if KAVENDIL_X86_VECTORS
+static Py_ssize_t pairs_sse2(const double *t, const double *z, Py_ssize_t n, double low,
+                             double high, int *any) {
+  const __m128d one = _mm_set1_pd(1.0);
+  __m128d t_low = _mm_set1_pd(high), t_high = _mm_set1_pd(low);
+  __m128d a_low = one, a_high = _mm_setzero_pd(), b_low = one, b_high = _mm_setzero_pd();
+  __m128d off_low = _mm_setzero_pd(), off_high = _mm_setzero_pd(), nan = _mm_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d T = _mm_loadu_pd(t + i);
+    const __m128d za = _mm_loadu_pd(z + 2 * i), zb = _mm_loadu_pd(z + 2 * i + 2);
+    t_low = _mm_min_pd(t_low, T);
+    t_high = _mm_max_pd(t_high, T);
+    a_low = _mm_min_pd(a_low, za);
+    a_high = _mm_max_pd(a_high, za);
+    b_low = _mm_min_pd(b_low, zb);
+    b_high = _mm_max_pd(b_high, zb);
+    const __m128d off =
+        _mm_sub_pd(_mm_add_pd(_mm_unpacklo_pd(za, zb), _mm_unpackhi_pd(za, zb)), one);
+    off_low = _mm_min_pd(off_low, off);
+    off_high = _mm_max_pd(off_high, off);
+    nan = _mm_or_pd(nan, _mm_cmpunord_pd(T, off));
+  }
+  __m128d bad = _mm_or_pd(nan, _mm_cmplt_pd(t_low, _mm_set1_pd(low)));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(t_high, _mm_set1_pd(high)));
+  bad = _mm_or_pd(bad, _mm_cmplt_pd(_mm_min_pd(a_low, b_low), _mm_setzero_pd()));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(_mm_max_pd(a_high, b_high), one));
+  bad = _mm_or_pd(bad, _mm_cmplt_pd(off_low, _mm_set1_pd(-1e-6)));
+  bad = _mm_or_pd(bad, _mm_cmpgt_pd(off_high, _mm_set1_pd(1e-6)));
+  *any = _mm_movemask_pd(bad) != 0;
+  return i;
+}
+
+__attribute__((target("avx2"))) static Py_ssize_t
+pairs_avx2(const double *t, const double *z, Py_ssize_t n, double low, double high, int *any) {
+  const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+  __m256d t_low = _mm256_set1_pd(high), t_high = _mm256_set1_pd(low);
+  __m256d a_low = one, a_high = zero, b_low = one, b_high = zero;
+  __m256d off_low = zero, off_high = zero, nan = zero;
+  Py_ssize_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d T = _mm256_loadu_pd(t + i);
+    const __m256d za = _mm256_loadu_pd(z + 2 * i), zb = _mm256_loadu_pd(z + 2 * i + 4);
+    t_low = _mm256_min_pd(t_low, T);
+    t_high = _mm256_max_pd(t_high, T);
+    a_low = _mm256_min_pd(a_low, za);
+    a_high = _mm256_max_pd(a_high, za);
+    b_low = _mm256_min_pd(b_low, zb);
+    b_high = _mm256_max_pd(b_high, zb);
+    const __m256d off =
+        _mm256_sub_pd(_mm256_add_pd(_mm256_unpacklo_pd(za, zb), _mm256_unpackhi_pd(za, zb)), one);
+    off_low = _mm256_min_pd(off_low, off);
+    off_high = _mm256_max_pd(off_high, off);
+    nan = _mm256_or_pd(nan, _mm256_cmp_pd(T, off, _CMP_UNORD_Q));
+  }
+  __m256d bad = _mm256_or_pd(nan, _mm256_cmp_pd(t_low, _mm256_set1_pd(low), _CMP_LT_OQ));
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(t_high, _mm256_set1_pd(high), _CMP_GT_OQ));
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_min_pd(a_low, b_low), zero, _CMP_LT_OQ));
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_max_pd(a_high, b_high), one, _CMP_GT_OQ));
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(off_low, _mm256_set1_pd(-1e-6), _CMP_LT_OQ));
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(off_high, _mm256_set1_pd(1e-6), _CMP_GT_OQ));
+  *any = _mm256_movemask_pd(bad) != 0;
+  return i;
+}
+#endif
+
 __attribute__((noinline)) static int
 any_refused_or_outside_pairs(const double *t, const double *z, Py_ssize_t n, const double *ranges) {
-  return any_refused_or_outside(t, z, z + 1, 1, 2, 2, n, ranges);
+  Py_ssize_t done = 0;
+  int any = 0;
+#if KAVENDIL_X86_VECTORS
+  double low, high;
+  ranges_met(ranges, &low, &high);
+  done = __builtin_cpu_supports("avx2") ? pairs_avx2(t, z, n, low, high, &any)
+                                        : pairs_sse2(t, z, n, low, high, &any);
+#endif
+  return any || (done < n && any_refused_or_outside(t + done, z + 2 * done, z + 2 * done + 1, 1, 2,
+                                                    2, n - done, ranges));
 }
 
 __attribute__((noinline)) static int
@@ -84,13 +182,53 @@ any_refused_or_outside_strided(const double *t, const double *a, const double *b
 }
 
 /* Whether any of n contiguous temperatures lies outside [low, high] or is
- * NaN: one pass without branches, which the compiler makes vector code of. */
-__attribute__((noinline)) static int any_outside_contiguous(const double *t, Py_ssize_t n,
-                                                            double low, double high) {
+ * NaN. The plain loop is scalar too (an ordered compare may trap on NaN, so
+ * the compiler keeps it); in SSE2 or AVX2 a compare that is true for a
+ * value below, above or unordered marks the chunk. */
+static int any_outside_plain(const double *t, Py_ssize_t n, double low, double high) {
   int any = 0;
   for (Py_ssize_t i = 0; i < n; ++i)
     any |= !((t[i] >= low) & (t[i] <= high));
   return any;
+}
+
+#if KAVENDIL_X86_VECTORS
+static Py_ssize_t outside_sse2(const double *t, Py_ssize_t n, double low, double high, int *any) {
+  const __m128d lows = _mm_set1_pd(low), highs = _mm_set1_pd(high);
+  __m128d bad = _mm_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d T = _mm_loadu_pd(t + i);
+    bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpnge_pd(T, lows), _mm_cmpnle_pd(T, highs)));
+  }
+  *any = _mm_movemask_pd(bad) != 0;
+  return i;
+}
+
+__attribute__((target("avx2"))) static Py_ssize_t outside_avx2(const double *t, Py_ssize_t n,
+                                                               double low, double high, int *any) {
+  const __m256d lows = _mm256_set1_pd(low), highs = _mm256_set1_pd(high);
+  __m256d bad = _mm256_setzero_pd();
+  Py_ssize_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d T = _mm256_loadu_pd(t + i);
+    bad = _mm256_or_pd(bad, _mm256_or_pd(_mm256_cmp_pd(T, lows, _CMP_NGE_UQ),
+                                         _mm256_cmp_pd(T, highs, _CMP_NLE_UQ)));
+  }
+  *any = _mm256_movemask_pd(bad) != 0;
+  return i;
+}
+#endif
+
+__attribute__((noinline)) static int any_outside_contiguous(const double *t, Py_ssize_t n,
+                                                            double low, double high) {
+  Py_ssize_t done = 0;
+  int any = 0;
+#if KAVENDIL_X86_VECTORS
+  done = __builtin_cpu_supports("avx2") ? outside_avx2(t, n, low, high, &any)
+                                        : outside_sse2(t, n, low, high, &any);
+#endif
+  return any || any_outside_plain(t + done, n - done, low, high);
 }
 
 /* results = the export at every state of the inputs (inputs[3] the
