@@ -206,6 +206,8 @@ export class Kavendil {
     const [z1, z2] = checkComposition(z);
     const perMass = basis === "mass";
     const M = perMass ? this.molarMass([z1, z2]) : 1;
+    // The evaluator's order, two roundings: (v * 1000) / M. Neither
+    // v * (1000 / M) nor (v / M) * 1000 gives the same bits everywhere.
     const scale = (v) => (perMass ? (v * 1000) / M : v);
     if (typeof T === "number") {
       checkTemperature(T);

@@ -119,6 +119,15 @@ test("mass basis: the molar value times 1000 over the molar mass", () => {
   }
   // cp of air at 300 K: about 1.0129 kJ/(kg K).
   assert.ok(Math.abs(k.cp(300, AIR, { basis: "mass" }) - 1.0129) < 1e-3);
+  // The evaluator's order, (value * 1000) / M, to the bit: cp of air at 450 K
+  // (the verification data's 0x3f9e6298ec8c8efc kJ/(mol K), M 0x403cd99d883ba345
+  // g/mol) is 0x3ff074d62032dd26 kJ/(kg K); value * (1000 / M) and
+  // (value / M) * 1000 round to ...27.
+  const [cp450, mAir] = [doubleOf(0x3f9e6298ec8c8efcn), doubleOf(0x403cd99d883ba345n)];
+  assert.equal(bits((cp450 * 1000) / mAir), "3ff074d62032dd26");
+  assert.notEqual(bits(cp450 * (1000 / mAir)), "3ff074d62032dd26");
+  assert.equal(bits(k.cp(450, AIR, { basis: "mass" })), "3ff074d62032dd26");
+  assert.equal(bits(k.cp(new Float64Array([300, 450]), AIR, { basis: "mass" })[1]), "3ff074d62032dd26");
   assert.throws(() => k.viscosity(300, AIR, { basis: "mass" }), /no mass basis/);
   assert.throws(() => k.cp(300, AIR, { basis: "volume" }), /"molar" or "mass" expected/);
 });
