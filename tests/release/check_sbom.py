@@ -108,10 +108,10 @@ def check(package, work):
             problems.append("%s: version %s is not its Debian package's" % (component, entry["versionInfo"]))
         if entry["licenseDeclared"] in ("NOASSERTION", "NONE", ""):
             problems.append("%s: no licence" % component)
-    # A component is in a binary of ours (STATIC_LINK) or is a shipped file
-    # itself (the component CONTAINS it).
-    linked = {r["relatedSpdxElement"] for r in doc["relationships"] if r["relationshipType"] == "STATIC_LINK"}
-    linked |= {r["spdxElementId"] for r in doc["relationships"] if r["relationshipType"] == "CONTAINS"}
+    # A component is in a binary of ours (STATIC_LINK) or a shipped file is
+    # its own (GENERATED_FROM it).
+    linked = {r["relatedSpdxElement"] for r in doc["relationships"]
+              if r["relationshipType"] in ("STATIC_LINK", "GENERATED_FROM")}
     for component, entry in components.items():
         if entry["SPDXID"] not in linked:
             problems.append("%s: no shipped file links it" % component)

@@ -138,12 +138,11 @@ def document(package: str, files: Dict[str, bytes], version: str, created: str,
             if re.search(component["files"], name):
                 component_id = "SPDXRef-Component-" + spdx_id(component["name"])
                 used[component_id] = component
-                if component["shipped"]:  # the file is the component's own, as it is
-                    relationships.append({"spdxElementId": component_id, "relationshipType": "CONTAINS",
-                                          "relatedSpdxElement": file_id})
-                else:
-                    relationships.append({"spdxElementId": file_id, "relationshipType": "STATIC_LINK",
-                                          "relatedSpdxElement": component_id})
+                # A file of the component's own, shipped as it is, was
+                # built from it; a binary of ours links it.
+                relationships.append({"spdxElementId": file_id,
+                                      "relationshipType": "GENERATED_FROM" if component["shipped"] else "STATIC_LINK",
+                                      "relatedSpdxElement": component_id})
     packages = [{
         "SPDXID": "SPDXRef-Package",
         "name": "kavendil",
