@@ -88,13 +88,22 @@ def check(package, work):
         problems.append("packageFileName is %r" % main.get("packageFileName"))
 
     components = {p["name"]: p for p in doc["packages"] if p["SPDXID"] != "SPDXRef-Package"}
+    # Which file the document says holds which component: a binary of ours
+    # links it (STATIC_LINK), or a shipped file is its own (GENERATED_FROM).
+    file_ids = {entry["fileName"][2:]: entry["SPDXID"] for entry in doc["files"]}
+    held = {(r["spdxElementId"], r["relatedSpdxElement"]) for r in doc["relationships"]
+            if r["relationshipType"] in ("STATIC_LINK", "GENERATED_FROM")}
     found = set()
-    for path, real in unpacked.items():
+    for path, real in sorted(unpacked.items()):
         with open(real, "rb") as handle:
             data = handle.read()
         if not data.startswith(BINARY) and not path.endswith(".js"):
             continue
-        found |= {component for component, marker in MARKERS.items() if marker in data}
+        in_file = {component for component, marker in MARKERS.items() if marker in data}
+        found |= in_file
+        for component in sorted(in_file & set(components)):
+            if (file_ids.get(path), components[component]["SPDXID"]) not in held:
+                problems.append("%s holds %s, which the SBOM does not say" % (path, component))
     for component in sorted(found - set(components)):
         problems.append("%s is compiled into a shipped binary but not listed" % component)
     for component, entry in sorted(components.items()):
@@ -108,10 +117,7 @@ def check(package, work):
             problems.append("%s: version %s is not its Debian package's" % (component, entry["versionInfo"]))
         if entry["licenseDeclared"] in ("NOASSERTION", "NONE", ""):
             problems.append("%s: no licence" % component)
-    # A component is in a binary of ours (STATIC_LINK) or a shipped file is
-    # its own (GENERATED_FROM it).
-    linked = {r["relatedSpdxElement"] for r in doc["relationships"]
-              if r["relationshipType"] in ("STATIC_LINK", "GENERATED_FROM")}
+    linked = {component_id for _, component_id in held}
     for component, entry in components.items():
         if entry["SPDXID"] not in linked:
             problems.append("%s: no shipped file links it" % component)
