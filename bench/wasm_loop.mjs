@@ -2,13 +2,14 @@
 // kavendil.wasm called once a value over n temperatures, the way
 // bench/python_c_loop.c calls the native module (T from 200 K to 3000 K, air,
 // IDX = (1, 2, 3), the result stored straight into a results vector), and
-// the same through the package's typed-array function. Best of the
+// the same through the package's typed-array function, with a new result
+// array each time and with one array reused ({ out }). Best of the
 // repetitions, in ns per value. Runs in Node and in a browser.
 import { exportTable } from "../kavendil/kavendil.mjs";
 
 const now = () => performance.now() * 1e6;
 
-// { name: ns per value } for the raw export loop and the typed-array call.
+// { name: ns per value } for the raw export loop and the typed-array calls.
 export function run(k, n = 1000000, repetitions = 5) {
   const temperatures = Float64Array.from({ length: n }, (_, i) => 200 + (2800 * i) / n);
   // Room for the results of all n calls in the module's memory.
@@ -46,6 +47,15 @@ export function run(k, n = 1000000, repetitions = 5) {
       check += values[n - 1];
     }
     out[`${name} (typed array)`] = best / n;
+    const reused = new Float64Array(n);
+    best = Infinity;
+    for (let r = 0; r < repetitions; ++r) {
+      const start = now();
+      k[fn](temperatures, [0.79, 0.21], { out: reused });
+      best = Math.min(best, now() - start);
+      check += reused[n - 1];
+    }
+    out[`${name} (typed array, out)`] = best / n;
   }
   out.check = check;
   return out;

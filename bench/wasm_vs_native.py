@@ -14,11 +14,12 @@ NATIVE_MODULE is build/default/bin/kavendil.so (or an installed one),
 WASM_BUILD the wasm preset's build folder, build/wasm. Needs cc, emcc, node,
 and for the Chromium columns chromium, chromium-driver and python3-selenium.
 
-Besides the calls into kavendil.wasm (from a JavaScript loop, and from the
-package's typed-array functions, whose loop is loop.wasm), it times the same
-loop compiled into one module with the property sources
-(bench/wasm_inline_loop.c): the exports' own code without the cost of
-entering an instance.
+It times the calls into kavendil.wasm from a JavaScript loop; the package's
+typed-array functions, which run in kavendil-loops.wasm (the module's object
+files with a loop for each export, bindings/javascript/loops.c), with a new
+result array each call and with one reused ({ out }); and the same C loop
+compiled here into one module with the property sources
+(bench/wasm_inline_loop.c), calling the exports through a table.
 """
 
 import ctypes
@@ -205,6 +206,7 @@ def main():
     print("%-36s %7s %7s %6s %9s %6s" % ("export, caller", "native", "node", "ratio", "chromium", "ratio"))
     rows = [("%s, JavaScript loop" % e, e, e) for e in EXPORTS]
     rows += [("%s, typed array" % e, e, "%s (typed array)" % e) for e in EXPORTS[1:]]
+    rows += [("%s, typed array, out" % e, e, "%s (typed array, out)" % e) for e in EXPORTS[1:]]
     rows += [("%s, loop in the module" % e, e, ("inline", e)) for e in EXPORTS]
     for label, name, key in rows:
         base = native[name]

@@ -8,11 +8,14 @@
 # the pages it added, which no export ever touches.
 find_program(KAVENDIL_WASM_METADCE wasm-metadce REQUIRED)
 
+# kavendil_wasm_module(TARGET EXPORTS_FILE NAME...): TARGET as such a module
+# that exports the memory and the C functions NAME..., relinked when
+# EXPORTS_FILE (where the names come from) changes.
 function(kavendil_wasm_module target exports_file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports_file})
-  file(STRINGS ${exports_file} names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+  set(names ${ARGN})
   # emcc's list of exported C functions, and the graph of roots that
-  # wasm-metadce keeps: the memory and the five names. It drops what emcc adds
+  # wasm-metadce keeps: the memory and the names. It drops what emcc adds
   # for its own JavaScript glue (stack helpers, _initialize, errno, the
   # function table), which nothing here calls.
   set(exported "")
@@ -22,7 +25,7 @@ function(kavendil_wasm_module target exports_file)
     string(APPEND graph ",\n  {\"name\": \"${name}\", \"root\": true, \"export\": \"${name}\"}")
   endforeach()
   string(APPEND graph "\n]\n")
-  set(graph_file ${CMAKE_CURRENT_BINARY_DIR}/kavendil-wasm-roots.json)
+  set(graph_file ${CMAKE_CURRENT_BINARY_DIR}/${target}-wasm-roots.json)
   file(CONFIGURE OUTPUT ${graph_file} CONTENT "${graph}" @ONLY)
   list(JOIN exported "," exported)
 
@@ -43,6 +46,6 @@ function(kavendil_wasm_module target exports_file)
     POST_BUILD
     COMMAND ${KAVENDIL_WASM_METADCE} $<TARGET_FILE:${target}> --graph-file ${graph_file} -o
             $<TARGET_FILE:${target}>
-    COMMENT "kavendil.wasm: keeping the memory and the five exports"
+    COMMENT "${target}.wasm: keeping the memory and the exports"
     VERBATIM)
 endfunction()

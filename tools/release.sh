@@ -6,13 +6,15 @@
 #   kavendil-<v>-windows-x64.zip (+ -debug), Authenticode-signed when a
 #   certificate is given
 #   the wheels: manylinux x86_64 and win_amd64
+#   kavendil-<v>.tgz, the npm package with kavendil.wasm, and
+#   kavendil-web-<v>.zip, the web page (the wasm preset's build, emscripten)
 #   kavendil-<v>.tar.gz, the sources of the commit (git archive), from a git checkout
 # The same commit gives the same bytes from any folder, unsigned.
 #
 # Usage: tools/release.sh [options]
 #   --out DIR                 the release folder (build/release/dist); emptied first
 #   --build DIR               the build folders' parent (build/release)
-#   --only LIST               some of linux-x64,linux-aarch64,windows-x64,source
+#   --only LIST               some of linux-x64,linux-aarch64,windows-x64,wasm,source
 #   Authenticode (kavendil.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
 #   --sign-pfx FILE           PKCS#12 file with the certificate chain and key
 #   --sign-password-file FILE its password (or the token's PIN)
@@ -30,7 +32,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out=$source_dir/build/release/dist
 build=$source_dir/build/release
-only=linux-x64,linux-aarch64,windows-x64,source
+only=linux-x64,linux-aarch64,windows-x64,wasm,source
 timestamps=()
 [ -n "${KAVENDIL_TIMESTAMP_URL:-}" ] && timestamps+=("$KAVENDIL_TIMESTAMP_URL")
 while [ $# -gt 0 ]; do
@@ -73,6 +75,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   fi
 fi
 export SOURCE_DATE_EPOCH
+version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt" | head -1)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 mkdir -p "$out" "$build"
 out=$(cd "$out" && pwd)
@@ -133,10 +136,19 @@ if wanted windows-x64; then
   pack windows-x64
   cp "$build"/windows-x64/python-wheel/kavendil-*.whl "$out"
 fi
+if wanted wasm; then
+  configure_build wasm -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/wasm32-emscripten.cmake"
+  for package in "kavendil-$version.tgz" "kavendil-web-$version.zip"; do
+    [ -f "$build/wasm/$package" ] || {
+      echo "release.sh: the wasm build made no $package (is npm installed?)" >&2
+      exit 1
+    }
+    cp "$build/wasm/$package" "$out"
+  done
+fi
 if wanted source; then
   if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
-    version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt" | head -1)
-    say "source archive of $(git -C "$source_dir" rev-parse --short HEAD)"
+      say "source archive of $(git -C "$source_dir" rev-parse --short HEAD)"
     git -C "$source_dir" -c tar.tar.gz.command="gzip -cn9" archive --format=tar.gz \
       --prefix="kavendil-$version/" -o "$out/kavendil-$version.tar.gz" HEAD
   else

@@ -425,7 +425,7 @@ async function verify() {
 
 async function start() {
   $("version").textContent = `This page runs kavendil ${version} (WebAssembly).`;
-  module = await load(new URL("./kavendil/kavendil.wasm", import.meta.url));
+  module = await load();
   const params = new URLSearchParams(location.search);
   writeForm(params);
   form.addEventListener("submit", (event) => {

@@ -25,12 +25,17 @@ export function formatValue(v) {
 // The largest amount by which the fractions may miss a sum of 1.
 export const SUM_TOLERANCE = 1e-6;
 
+// The refusal of a non-finite value named `name` (as "T" or "T[3]").
+export function notFinite(name, value) {
+  return new RangeError(`${name} = ${formatValue(value)}: not a finite number`);
+}
+
 function finite(value, name) {
   if (typeof value !== "number") {
     throw new TypeError(`${name}: a number expected, got ${typeof value}`);
   }
   if (!Number.isFinite(value)) {
-    throw new RangeError(`${name} = ${formatValue(value)}: not a finite number`);
+    throw notFinite(name, value);
   }
   return value;
 }
@@ -63,15 +68,22 @@ export function checkTemperature(T) {
   return finite(T, "T");
 }
 
-// An array or typed array of finite temperatures, as a Float64Array.
-export function checkTemperatures(T) {
+// An array or typed array of temperatures as a Float64Array: a
+// Float64Array as it is, unchecked; the elements of anything else each
+// checked as they are copied.
+export function temperatureArray(T) {
   if (T === null || typeof T !== "object" || typeof T.length !== "number") {
     throw new TypeError("T: a number, an array or a typed array of temperatures expected");
   }
-  const values = T instanceof Float64Array ? T : Float64Array.from(T, (v, i) => finite(v, `T[${i}]`));
+  return T instanceof Float64Array ? T : Float64Array.from(T, (v, i) => finite(v, `T[${i}]`));
+}
+
+// An array or typed array of finite temperatures, as a Float64Array.
+export function checkTemperatures(T) {
+  const values = temperatureArray(T);
   for (let i = 0; i < values.length; ++i) {
     if (!Number.isFinite(values[i])) {
-      throw new RangeError(`T[${i}] = ${formatValue(values[i])}: not a finite number`);
+      throw notFinite(`T[${i}]`, values[i]);
     }
   }
   return values;

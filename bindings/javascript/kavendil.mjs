@@ -8,9 +8,19 @@
 //
 // The module keeps no state and allocates nothing. This binding grows the
 // module's memory once and keeps the host vectors of each call in the pages it
-// added, which no export touches otherwise.
+// added, which no export touches otherwise. The functions of values and typed
+// arrays run in kavendil-loops.wasm: kavendil.wasm's object files linked with
+// the loops of loops.c, so that each call stays in one instance.
 import { version } from "./version.mjs";
-import { checkComposition, checkTemperature, checkTemperatures, checkCount, formatValue } from "./arguments.mjs";
+import {
+  checkComposition,
+  checkTemperature,
+  checkTemperatures,
+  checkCount,
+  formatValue,
+  notFinite,
+  temperatureArray,
+} from "./arguments.mjs";
 
 export { version };
 export { formatValue };
@@ -30,9 +40,9 @@ const PAGE = 65536;
 const BATCH = 16384;
 
 // Where the .wasm files lie: beside this file, in the package and in the
-// page. loop.wasm is the loop of the typed-array functions (loop.wat).
+// page.
 const defaultWasm = new URL("./kavendil.wasm", import.meta.url);
-const loopWasm = new URL("./loop.wasm", import.meta.url);
+const loopsWasm = new URL("./kavendil-loops.wasm", import.meta.url);
 
 async function wasmBytes(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
@@ -51,22 +61,32 @@ async function wasmBytes(source) {
 }
 
 // Instantiates kavendil.wasm (by default the one beside this file; else a
-// URL, a path, the bytes or a WebAssembly.Module) with no imports.
+// URL, a path, the bytes or a WebAssembly.Module) with no imports. With the
+// default module the functions of values run in kavendil-loops.wasm, built
+// with it; a module of the caller's own runs them too, in JavaScript loops.
 export async function load(source) {
   const instance =
     source instanceof WebAssembly.Module
       ? await WebAssembly.instantiate(source, {})
       : (await WebAssembly.instantiate(await wasmBytes(source), {})).instance;
-  const loop = await WebAssembly.instantiate(await wasmBytes(loopWasm), { kavendil: instance.exports });
-  return new Kavendil(instance, loop.instance.exports);
+  const loops =
+    source === undefined ? (await WebAssembly.instantiate(await wasmBytes(loopsWasm), {})).instance : null;
+  return new Kavendil(instance, loops);
 }
 
 export class Kavendil {
-  // `loops`, loop.wasm's exports over this instance, run the typed-array
-  // functions; without them they loop in JavaScript.
+  // `loops`, an instance of kavendil-loops.wasm, runs the functions of values
+  // and typed arrays; without it they loop in JavaScript over the exports.
   constructor(instance, loops = null) {
     this.exports = instance.exports;
-    this.loops = loops;
+    this.loops = null;
+    if (loops !== null) {
+      // Its own scratch pages, grown once: nothing there grows later.
+      const memory = loops.exports.memory;
+      const base = memory.grow(Math.ceil((8 * (2 * BATCH + 64)) / PAGE)) * PAGE;
+      const buffer = memory.buffer;
+      this.loops = { exports: loops.exports, base, f64: new Float64Array(buffer), i64: new BigInt64Array(buffer) };
+    }
     for (const e of exportTable) {
       if (typeof this.exports[e.name] !== "function") {
         throw new Error(`the module lacks the export ${e.name}`);
@@ -176,18 +196,18 @@ export class Kavendil {
 
   // Heat capacity at constant pressure: kJ/(mol K), or kJ/(kg K).
   cp(T, z, options = {}) {
-    return this.state("XT48IF_PUGHCAPM", T, z, 2, options.basis);
+    return this.state("XT48IF_PUGHCAPM", T, z, 2, options.basis, options.out);
   }
 
   // Heat capacity at constant volume: kJ/(mol K), or kJ/(kg K).
   cv(T, z, options = {}) {
-    return this.state("XT48IF_PUGHCAPMCV", T, z, 2, options.basis);
+    return this.state("XT48IF_PUGHCAPMCV", T, z, 2, options.basis, options.out);
   }
 
   // Enthalpy relative to 273.15 K: kJ/mol, or kJ/kg; over the first
   // `count` components (default 2).
   enthalpy(T, z, options = {}) {
-    return this.state("XT48IF_PUGENTHM", T, z, checkCount(options.count ?? 2), options.basis);
+    return this.state("XT48IF_PUGENTHM", T, z, checkCount(options.count ?? 2), options.basis, options.out);
   }
 
   // Viscosity, Pa s, over the first `count` components (default 2); it has
@@ -196,25 +216,39 @@ export class Kavendil {
     if (options.basis !== undefined && options.basis !== "molar") {
       throw new RangeError(`basis = ${options.basis}: the viscosity has no mass basis`);
     }
-    return this.state("XT48IF_PUGVISC", T, z, checkCount(options.count ?? 2), "molar");
+    return this.state("XT48IF_PUGVISC", T, z, checkCount(options.count ?? 2), "molar", options.out);
   }
 
-  state(name, T, z, count, basis = "molar") {
+  // `out`, for an array of temperatures: a Float64Array of its length that
+  // receives the values and is returned, instead of a new one. A caller that
+  // computes many arrays of one size saves the cost of fresh memory, which
+  // the first write to each of its pages pays (several ns a value).
+  state(name, T, z, count, basis = "molar", out = undefined) {
     if (basis !== "molar" && basis !== "mass") {
       throw new RangeError(`basis = ${basis}: "molar" or "mass" expected`);
     }
     const [z1, z2] = checkComposition(z);
     const perMass = basis === "mass";
     const M = perMass ? this.molarMass([z1, z2]) : 1;
+    // The evaluator's order, two roundings: (v * 1000) / M. Neither
+    // v * (1000 / M) nor (v / M) * 1000 gives the same bits everywhere.
     const scale = (v) => (perMass ? (v * 1000) / M : v);
     if (typeof T === "number") {
+      if (out !== undefined) {
+        throw new TypeError("out: only for an array of temperatures");
+      }
       checkTemperature(T);
-      const out = new Float64Array(1);
-      this.many(name, Float64Array.of(T), out, z1, z2, count);
-      return scale(out[0]);
+      const one = new Float64Array(1);
+      this.many(name, Float64Array.of(T), one, z1, z2, count);
+      return scale(one[0]);
     }
-    const temperatures = checkTemperatures(T);
-    const out = new Float64Array(temperatures.length);
+    // kavendil-loops.wasm refuses a non-finite temperature as it goes.
+    const temperatures = this.loops ? temperatureArray(T) : checkTemperatures(T);
+    if (out === undefined) {
+      out = new Float64Array(temperatures.length);
+    } else if (!(out instanceof Float64Array) || out.length !== temperatures.length) {
+      throw new TypeError(`out: a Float64Array of length ${temperatures.length} expected`);
+    }
     this.many(name, temperatures, out, z1, z2, count);
     if (perMass) {
       for (let i = 0; i < out.length; ++i) {
@@ -226,22 +260,22 @@ export class Kavendil {
 
   // One call a temperature, as a host's loop makes them: X = (T, 0, z1, z2)
   // in the scratch pages, each result stored straight into the batch of
-  // results that follows; loop.wasm makes the calls, a batch of temperatures
-  // at a time.
+  // results that follows; kavendil-loops.wasm makes the calls, a batch of
+  // temperatures at a time.
   many(name, temperatures, out, z1, z2, count) {
     const routine = this.exports[name];
-    const f64 = this.f64;
-    const cell = this.base / 8;
+    const { f64, i64, base } = this.loops ?? this;
+    const cell = base / 8;
     f64[cell + 1] = 0;
     f64[cell + 2] = z1;
     f64[cell + 3] = z2;
     const ints = cell + 4;
-    this.i64[ints] = BigInt(count); // N
-    this.i64[ints + 1] = 1n; // IOUT
-    this.i64[ints + 2] = 1n; // IDX = (1, 2, 3)
-    this.i64[ints + 3] = 2n;
-    this.i64[ints + 4] = 3n;
-    const x = this.base;
+    i64[ints] = BigInt(count); // N
+    i64[ints + 1] = 1n; // IOUT
+    i64[ints + 2] = 1n; // IDX = (1, 2, 3)
+    i64[ints + 3] = 2n;
+    i64[ints + 4] = 3n;
+    const x = base;
     const n = 8 * ints;
     const iout = 8 * (ints + 1);
     const idx = 8 * (ints + 2);
@@ -251,7 +285,10 @@ export class Kavendil {
       const end = Math.min(start + BATCH, temperatures.length);
       if (this.loops) {
         f64.set(temperatures.subarray(start, end), inputs);
-        this.loops[name](x, n, idx, iout, 8 * inputs, 8 * results, end - start);
+        const done = this.loops.exports[`loop_${name}`](x, n, idx, iout, 8 * inputs, 8 * results, end - start);
+        if (done !== end - start) {
+          throw notFinite(`T[${start + done}]`, temperatures[start + done]);
+        }
       } else {
         for (let i = start; i < end; ++i) {
           f64[cell] = temperatures[i];

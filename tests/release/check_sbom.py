@@ -16,6 +16,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -26,7 +27,13 @@ MARKERS = {
     "winpthreads": b"winpthreads",
     "libstdc++": b"St9exception",
     "Ryu": b"ryu/d2s",
+    # log(2)'s low part in the table of musl's pow, as a little-endian double
+    "musl": struct.pack("<d", float.fromhex("0x1.ef35793c76730p-45")),
+    "Chart.js": b"Chart.js v",
 }
+# The files that can carry code of others: native and WebAssembly binaries,
+# and JavaScript.
+BINARY = (b"\x7fELF", b"MZ", b"\0asm")
 TEST_ONLY = re.compile(r"googletest|gtest|gmock|benchmark|spdx|conan", re.I)
 
 
@@ -40,7 +47,7 @@ def unpack(package, into):
     os.makedirs(into)
     if package.endswith(".deb"):
         subprocess.run(["dpkg-deb", "-x", package, into], check=True)
-    elif package.endswith(".tar.gz"):
+    elif package.endswith((".tar.gz", ".tgz")):
         subprocess.run(["tar", "-xzf", package, "-C", into], check=True)
     else:
         subprocess.run(["cmake", "-E", "tar", "xf", os.path.abspath(package)], cwd=into, check=True)
@@ -81,13 +88,22 @@ def check(package, work):
         problems.append("packageFileName is %r" % main.get("packageFileName"))
 
     components = {p["name"]: p for p in doc["packages"] if p["SPDXID"] != "SPDXRef-Package"}
+    # Which file the document says holds which component: a binary of ours
+    # links it (STATIC_LINK), or a shipped file is its own (GENERATED_FROM).
+    file_ids = {entry["fileName"][2:]: entry["SPDXID"] for entry in doc["files"]}
+    held = {(r["spdxElementId"], r["relatedSpdxElement"]) for r in doc["relationships"]
+            if r["relationshipType"] in ("STATIC_LINK", "GENERATED_FROM")}
     found = set()
-    for path, real in unpacked.items():
+    for path, real in sorted(unpacked.items()):
         with open(real, "rb") as handle:
             data = handle.read()
-        if not data.startswith((b"\x7fELF", b"MZ")):
+        if not data.startswith(BINARY) and not path.endswith(".js"):
             continue
-        found |= {component for component, marker in MARKERS.items() if marker in data}
+        in_file = {component for component, marker in MARKERS.items() if marker in data}
+        found |= in_file
+        for component in sorted(in_file & set(components)):
+            if (file_ids.get(path), components[component]["SPDXID"]) not in held:
+                problems.append("%s holds %s, which the SBOM does not say" % (path, component))
     for component in sorted(found - set(components)):
         problems.append("%s is compiled into a shipped binary but not listed" % component)
     for component, entry in sorted(components.items()):
@@ -101,7 +117,7 @@ def check(package, work):
             problems.append("%s: version %s is not its Debian package's" % (component, entry["versionInfo"]))
         if entry["licenseDeclared"] in ("NOASSERTION", "NONE", ""):
             problems.append("%s: no licence" % component)
-    linked = {r["relatedSpdxElement"] for r in doc["relationships"] if r["relationshipType"] == "STATIC_LINK"}
+    linked = {component_id for _, component_id in held}
     for component, entry in components.items():
         if entry["SPDXID"] not in linked:
             problems.append("%s: no shipped file links it" % component)
@@ -115,7 +131,7 @@ def main():
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     packages = sorted(os.path.join(args.release, n) for n in os.listdir(args.release)
-                      if n.endswith((".deb", ".tar.gz", ".zip", ".whl")))
+                      if n.endswith((".deb", ".tar.gz", ".tgz", ".zip", ".whl")))
     problems = []
     for package in packages:
         if not os.path.exists(package + ".spdx.json"):
@@ -124,6 +140,9 @@ def main():
         problems += check(package, args.work)
     if not any(p.endswith(".exe") or "windows" in p for p in packages):
         problems.append("no Windows package in the release")
+    for kind in (".tgz", "-web-"):
+        if not any(kind in os.path.basename(p) for p in packages):
+            problems.append("no WebAssembly package (%s) in the release" % kind)
     for problem in problems:
         print("FAIL", problem)
     sys.exit(1 if problems else 0)

@@ -10,7 +10,7 @@ source_dir=$1
 work=$2
 . "$(dirname "$0")/helpers.sh"
 # What tools/release.sh needs besides the native build.
-for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git; do
+for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git emcc npm wat2wasm wasm-metadce; do
   command -v $tool >/dev/null || missing "needs $tool (tools/debian-packages.sh --install)"
 done
 python3 -c 'import scikit_build_core, pip' 2>/dev/null ||
@@ -54,7 +54,7 @@ if ! cmp "$first/SHA256SUMS" "$second/SHA256SUMS"; then
   echo "not reproducible: the files above differ (compare them with diffoscope)"
   exit 1
 fi
-for kind in '*.deb' '*.tar.gz' '*.zip' '*.whl' '*.spdx.json'; do
+for kind in '*.deb' '*.tar.gz' '*.zip' '*.whl' '*.tgz' 'kavendil-web-*.zip' '*.spdx.json'; do
   count=$(find "$first" -name "$kind" | wc -l)
   if [ "$count" -eq 0 ]; then
     echo "no $kind in the release"

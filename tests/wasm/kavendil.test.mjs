@@ -109,6 +109,55 @@ test("typed arrays in, Float64Array out, the same values as one at a time", () =
   assert.deepEqual(Array.from(k.cp([300, 400], AIR)), [k.cp(300, AIR), k.cp(400, AIR)]);
   assert.deepEqual(Array.from(k.cp(new Float32Array([300]), AIR)), [k.cp(300, AIR)]);
   assert.equal(k.cp(new Float64Array(0), AIR).length, 0);
+  // Into a caller's array: the same object back, the same bits, any basis.
+  const out = new Float64Array(T.length).fill(NaN);
+  for (const [name, options] of [["cp", { basis: "mass" }], ["viscosity", {}], ["enthalpy", { count: 1 }]]) {
+    assert.equal(k[name](T, AIR, { ...options, out }), out);
+    assert.deepEqual(Array.from(out, bits), Array.from(k[name](T, AIR, options), bits), name);
+  }
+  const wrongLength = { message: "out: a Float64Array of length 40000 expected" };
+  assert.throws(() => k.cp(T, AIR, { out: new Float64Array(3) }), wrongLength);
+  assert.throws(() => k.cp([300], AIR, { out: [0] }), { message: "out: a Float64Array of length 1 expected" });
+  assert.throws(() => k.cp(300, AIR, { out }), { message: "out: only for an array of temperatures" });
+});
+
+test("kavendil-loops.wasm gives kavendil.wasm's bits", async () => {
+  // The same kavendil.wasm with the functions looping in JavaScript over its
+  // own exports: every value from the package's loops module must match it.
+  const plain = await load(readFileSync(new URL("./node_modules/kavendil/kavendil.wasm", import.meta.url)));
+  assert.equal(plain.loops, null);
+  assert.notEqual(k.loops, null);
+  for (const module of [k, plain]) {
+    assert.throws(() => module.enthalpy(pastOneBatch, AIR), { message: "T[16390] = -inf: not a finite number" });
+  }
+  // Air from 1e-3 K to 1e8 K evenly in the logarithm, the liquid and the
+  // gas ranges finely, negative and subnormal temperatures, and the largest.
+  const T = Float64Array.from([
+    ...Array.from({ length: 20000 }, (_, i) => 10 ** (-3 + (11 * i) / 20000)),
+    ...Array.from({ length: 10000 }, (_, i) => 50 + i * 0.005),
+    ...Array.from({ length: 10000 }, (_, i) => 200 + i * 0.09),
+    -300, -0, 0, 5e-324, 2.2250738585072014e-308, 273.15, 1.7976931348623157e308,
+  ]);
+  const cases = [
+    ["cp", {}],
+    ["cv", {}],
+    ["enthalpy", {}],
+    ["enthalpy", { count: 1 }],
+    ["enthalpy", { count: 0 }],
+    ["viscosity", {}],
+    ["viscosity", { count: 1 }],
+  ];
+  for (const z of [AIR, [1, 0], [0, 1], [0.5, 0.5]]) {
+    for (const [name, options] of cases) {
+      const fast = k[name](T, z, options);
+      const slow = plain[name](T, z, options);
+      for (let i = 0; i < T.length; ++i) {
+        if (!(Number.isNaN(fast[i]) && Number.isNaN(slow[i])) && bits(fast[i]) !== bits(slow[i])) {
+          assert.fail(`${name} ${JSON.stringify(options)} z=${z} T=${T[i]}: ${bits(fast[i])} vs ${bits(slow[i])}`);
+        }
+      }
+    }
+  }
 });
 
 test("mass basis: the molar value times 1000 over the molar mass", () => {
@@ -119,9 +168,23 @@ test("mass basis: the molar value times 1000 over the molar mass", () => {
   }
   // cp of air at 300 K: about 1.0129 kJ/(kg K).
   assert.ok(Math.abs(k.cp(300, AIR, { basis: "mass" }) - 1.0129) < 1e-3);
+  // The evaluator's order, (value * 1000) / M, to the bit: cp of air at 450 K
+  // (the verification data's 0x3f9e6298ec8c8efc kJ/(mol K), M 0x403cd99d883ba345
+  // g/mol) is 0x3ff074d62032dd26 kJ/(kg K); value * (1000 / M) and
+  // (value / M) * 1000 round to ...27.
+  const [cp450, mAir] = [doubleOf(0x3f9e6298ec8c8efcn), doubleOf(0x403cd99d883ba345n)];
+  assert.equal(bits((cp450 * 1000) / mAir), "3ff074d62032dd26");
+  assert.notEqual(bits(cp450 * (1000 / mAir)), "3ff074d62032dd26");
+  assert.equal(bits(k.cp(450, AIR, { basis: "mass" })), "3ff074d62032dd26");
+  assert.equal(bits(k.cp(new Float64Array([300, 450]), AIR, { basis: "mass" })[1]), "3ff074d62032dd26");
   assert.throws(() => k.viscosity(300, AIR, { basis: "mass" }), /no mass basis/);
   assert.throws(() => k.cp(300, AIR, { basis: "volume" }), /"molar" or "mass" expected/);
 });
+
+// 20000 temperatures whose 16390th and 16395th are not finite.
+const pastOneBatch = Float64Array.from({ length: 20000 }, (_, i) => 300 + i / 100);
+pastOneBatch[16390] = -Infinity;
+pastOneBatch[16395] = NaN;
 
 test("bad inputs are refused with the Python package's messages", () => {
   const refusals = [
@@ -131,6 +194,9 @@ test("bad inputs are refused with the Python package's messages", () => {
     [() => k.molarMass([Infinity, 0]), "z[0] = inf: not a finite number"],
     [() => k.cp(Infinity, AIR), "T = inf: not a finite number"],
     [() => k.cp(new Float64Array([300, NaN]), AIR), "T[1] = nan: not a finite number"],
+    // The first non-finite one, in the second batch of the loops.
+    [() => k.viscosity(pastOneBatch, AIR), "T[16390] = -inf: not a finite number"],
+    [() => k.cp([300, 400, Infinity], AIR), "T[2] = inf: not a finite number"],
     [() => k.cp(300, [0.9, 0.3]), "z = (0.9, 0.3): the mole fractions sum to 1.2, not 1 (within 1e-06)"],
     [() => k.cp(300, [0.5, 0.4]), "z = (0.5, 0.4): the mole fractions sum to 0.9, not 1 (within 1e-06)"],
     [() => k.enthalpy(300, AIR, { count: 3 }), "count = 3 lies outside 0 to 2 (the number of components)"],

@@ -2,7 +2,7 @@
 
     sbom.py --source DIR --epoch SECONDS RELEASE_DIR
 
-For every package in RELEASE_DIR (.tar.gz, .deb, .zip, .whl) it writes
+For every package in RELEASE_DIR (.tar.gz, .tgz, .deb, .zip, .whl) it writes
 <package>.spdx.json: the package with its SHA-256, every regular file in it
 with its SHA-1 and SHA-256, and the code of others compiled into those files
 (tools/release/components.txt), each with the version of the Debian package
@@ -27,7 +27,7 @@ import tarfile
 import zipfile
 from typing import Dict, Iterator, List, Optional, Tuple
 
-PACKAGE_SUFFIXES = (".tar.gz", ".deb", ".zip", ".whl")
+PACKAGE_SUFFIXES = (".tar.gz", ".tgz", ".deb", ".zip", ".whl")
 
 
 def tar_members(data: bytes) -> Iterator[Tuple[str, bytes]]:
@@ -82,9 +82,10 @@ def read_components(path: str) -> List[Dict[str, str]]:
     with open(path) as handle:
         for line in handle:
             if line.strip() and not line.startswith("#"):
-                files, name, debian, licence, home = [f.strip() for f in line.split(" | ")]
+                fields = [f.strip() for f in line.split(" | ")]
+                files, name, debian, licence, home = fields[:5]
                 components.append({"files": files, "name": name, "debian": debian, "licence": licence,
-                                   "home": home})
+                                   "home": home, "shipped": fields[5:] == ["shipped as is"]})
     return components
 
 
@@ -137,7 +138,10 @@ def document(package: str, files: Dict[str, bytes], version: str, created: str,
             if re.search(component["files"], name):
                 component_id = "SPDXRef-Component-" + spdx_id(component["name"])
                 used[component_id] = component
-                relationships.append({"spdxElementId": file_id, "relationshipType": "STATIC_LINK",
+                # A file of the component's own, shipped as it is, was
+                # built from it; a binary of ours links it.
+                relationships.append({"spdxElementId": file_id,
+                                      "relationshipType": "GENERATED_FROM" if component["shipped"] else "STATIC_LINK",
                                       "relatedSpdxElement": component_id})
     packages = [{
         "SPDXID": "SPDXRef-Package",
