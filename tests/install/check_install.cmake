@@ -46,7 +46,7 @@ foreach(
   ITEMS ${MODULE_FILE}
         include/kavendil.h
         bin/kavendil-eval
-        share/man/man1/kavendil-eval.1
+        share/man/man1/kavendil-eval.1.gz
         share/bash-completion/completions/kavendil-eval
         ${DOCDIR}/THIRD-PARTY-NOTICES.md
         ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
