@@ -70,6 +70,10 @@ install(FILES ${kavendil_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian
 # Debian's changelog of the package, compressed as policy asks.
 kavendil_debian_changelog(${PROJECT_BINARY_DIR}/package/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(
+  FILES ${PROJECT_BINARY_DIR}/package/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavendil-dbgsym
+  COMPONENT debug)
 # The module needs libc6 (>= 2.17). The evaluator is built against this
 # host's C and C++ runtimes: dpkg-shlibdeps states what it needs from the
 # symbols it binds (on Debian 12: libc6 (>= 2.34), libstdc++6, libgcc-s1),
