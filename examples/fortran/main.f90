@@ -4,6 +4,7 @@
 !   gfortran -c /opt/kavendil/share/kavendil/fortran/kavendil.f90
 !   gfortran -o fortran-example main.f90 kavendil.o /opt/kavendil/lib/kavendil.so \
 !            -Wl,-rpath,/opt/kavendil/lib
+!   ./fortran-example
 !
 ! The state lives in the host's own vector x, in a simulator's layout; the
 ! positions say where. Real constants carry the c_double kind.
