@@ -70,6 +70,16 @@ foreach(
   endif()
 endforeach()
 
+# Every path below share/ that the man page names lies in the tree.
+file(READ ${BUILD_DIR}/tools/kavendil-eval/kavendil-eval.1 man_page)
+string(REPLACE "\\-" "-" man_page "${man_page}") # roff's hyphen
+string(REGEX MATCHALL "share/[A-Za-z0-9_./-]*[A-Za-z0-9_/]" man_paths "${man_page}")
+foreach(path IN LISTS man_paths)
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "the man page names ${path}, which is not in the installed tree")
+  endif()
+endforeach()
+
 # The installed evaluator finds the installed module on its own.
 run("installed kavendil-eval" ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE
     ${EMULATOR} ${prefix}/bin/kavendil-eval -T 300 -z 1,0 --csv)
