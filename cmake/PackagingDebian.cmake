@@ -85,6 +85,11 @@ find_program(KAVENDIL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KAVENDIL_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_KAVENDIL_PACKAGE_SHLIBDEPS ON)
 else()
+  # dpkg-shlibdeps' scan also gives the ldconfig trigger that a package
+  # with a library in the system's library folder carries; without it the
+  # trigger is written here.
+  file(WRITE ${PROJECT_BINARY_DIR}/package/deb-control/triggers "activate-noawait ldconfig\n")
+  set(CPACK_DEBIAN_KAVENDIL_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/deb-control/triggers)
   set(CPACK_KAVENDIL_DEPENDS_FROM_ELF ON)
   set(CPACK_KAVENDIL_READELF ${CMAKE_READELF})
   set(CPACK_KAVENDIL_ELF_FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${KAVENDIL_MODULE_NAME}
