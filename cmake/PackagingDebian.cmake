@@ -78,23 +78,28 @@ install(
 # host's C and C++ runtimes: dpkg-shlibdeps states what it needs from the
 # symbols it binds (on Debian 12: libc6 (>= 2.34), libstdc++6, libgcc-s1),
 # so that the package does not install where the evaluator cannot start.
-# Without dpkg-shlibdeps, or for another architecture than the build
-# host's, CPackOptions.cmake reads the same floor from the programs' glibc
-# symbol versions at packing time.
+# CPackOptions.cmake runs it at packing time on the shipped ELF files;
+# without dpkg-shlibdeps, or for another architecture than the build
+# host's, it reads the same floor from the programs' glibc symbol versions.
+# (CPack's own SHLIBDEPS is not used: before CMake 3.27 it also writes
+# maintainer scripts that call ldconfig, which lintian rejects; the
+# ldconfig trigger below does that job.)
+set(CPACK_KAVENDIL_ELF_FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${KAVENDIL_MODULE_NAME}
+                             ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kavendil-eval${CMAKE_EXECUTABLE_SUFFIX})
+if(TARGET kavendil_vector)
+  list(APPEND CPACK_KAVENDIL_ELF_FILES ${PROJECT_BINARY_DIR}/python/kavendil/_vector.abi3${CMAKE_SHARED_MODULE_SUFFIX})
+endif()
 find_program(KAVENDIL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KAVENDIL_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
-  set(CPACK_DEBIAN_KAVENDIL_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_KAVENDIL_DPKG_SHLIBDEPS ${KAVENDIL_DPKG_SHLIBDEPS})
 else()
-  # dpkg-shlibdeps' scan also gives the ldconfig trigger that a package
-  # with a library in the system's library folder carries; without it the
-  # trigger is written here.
-  file(WRITE ${PROJECT_BINARY_DIR}/package/deb-control/triggers "activate-noawait ldconfig\n")
-  set(CPACK_DEBIAN_KAVENDIL_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/deb-control/triggers)
   set(CPACK_KAVENDIL_DEPENDS_FROM_ELF ON)
   set(CPACK_KAVENDIL_READELF ${CMAKE_READELF})
-  set(CPACK_KAVENDIL_ELF_FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${KAVENDIL_MODULE_NAME}
-                               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/kavendil-eval${CMAKE_EXECUTABLE_SUFFIX})
 endif()
+# A package with a library in the system's library folder asks dpkg to run
+# ldconfig once it is installed or removed.
+file(WRITE ${PROJECT_BINARY_DIR}/package/deb-control/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_KAVENDIL_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/deb-control/triggers)
 
 set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME kavendil-dbgsym)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
