@@ -2,14 +2,14 @@
 # Tries the project as a new user on a fresh Debian 12 would: makes a
 # `debootstrap --variant=minbase bookworm` root, copies this checkout into it
 # (the git-tracked files with their uncommitted changes, and new files git
-# does not ignore; never build/), and runs there, with Debian's own PATH:
+# does not ignore; never build/) to /home/kavendil, and runs there, with Debian's own PATH:
 #   1. the README's set-up, tools/debian-packages.sh --install
 #   2. the README's first command (configure, build, run the evaluator)
 #   3. the .deb: built from a /usr build, `apt install ./kavendil_<v>_<arch>.deb`,
 #      lintian --pedantic on it, `/usr/bin/python3 -c "import kavendil"`, and
 #      the examples by their documented commands against /usr, Pascal and MEX
 #      as the user nobody
-#   4. .ci/run (every workflow, CI=true)
+#   4. .ci/run (every workflow, CI=true), with the package removed again
 # It prints each step's time and, for .ci/run, the counts of tests run and
 # skipped. Needs root and Debian's debootstrap; not part of .ci/run.
 # The bootstrapped packages are cached as a tarball, so reruns start in
@@ -63,7 +63,7 @@ step() {
   set +e
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
     DEBIAN_FRONTEND=noninteractive CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \
-    /bin/bash -c "cd /root/kavendil && $*" 2>&1 | tee "$logs/$name.log"
+    /bin/bash -c "cd /home/kavendil && $*" 2>&1 | tee "$logs/$name.log"
   status=${PIPESTATUS[0]}
   set -e
   took[$name]=$(($(seconds) - start))
@@ -100,20 +100,27 @@ deb $mirror bookworm main
 deb $mirror bookworm-updates main
 deb http://deb.debian.org/debian-security bookworm-security main
 EOF
+# The root reaches the network as the host does: its resolver and, where the
+# host trusts certificate authorities of its own (a proxy's, in
+# /usr/local/share/ca-certificates), the host's CA bundle for pip.
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /etc/ssl/certs/ca-certificates.crt "$root/etc/host-ca-certificates.crt"
+  printf '[global]\ncert = /etc/host-ca-certificates.crt\n' >"$root/etc/pip.conf"
+fi
 took[bootstrap]=$(($(seconds) - start))
 echo "== fresh root in $root after ${took[bootstrap]} s"
 
 # The checkout: tracked files as they are now (uncommitted changes
 # included, deleted ones left out) and untracked files git does not ignore.
-mkdir -p "$root/root/kavendil"
+mkdir -p "$root/home/kavendil"
 (
   cd "$source_dir"
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' f; do
       [[ -e $f && $f != build/* ]] && printf '%s\0' "$f"
     done |
-    tar --null -T - -cf - | tar -xf - -C "$root/root/kavendil"
+    tar --null -T - -cf - | tar -xf - -C "$root/home/kavendil"
 )
 
 bind /proc
@@ -125,7 +132,7 @@ step setup tools/debian-packages.sh --install || failed+=(setup)
 step first-command 'cmake --preset default && cmake --build --preset default && build/default/bin/kavendil-eval' ||
   failed+=(first-command)
 
-version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$root/root/kavendil/CMakeLists.txt" | head -1)
+version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$root/home/kavendil/CMakeLists.txt" | head -1)
 arch=$(chroot "$root" dpkg --print-architecture)
 deb=kavendil_${version}_${arch}.deb
 step deb-build "cmake -S . -B build/deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -136,6 +143,8 @@ step deb-install "apt install -y ./build/deb/$deb && /usr/bin/python3 -c 'import
 multiarch=$(chroot "$root" dpkg-architecture -qDEB_HOST_MULTIARCH)
 step deb-examples "python3 -B tests/examples/documented_commands.py --source . --prefix /usr \
 --libdir lib/$multiarch --work /tmp/documented" || failed+=(deb-examples)
+# .ci/run's tests must find the module of their own build, not the system's.
+step deb-remove "apt-get purge -y kavendil" || failed+=(deb-remove)
 
 if $run_ci; then
   step ci-run .ci/run || failed+=(ci-run)
@@ -143,7 +152,7 @@ fi
 
 echo
 echo "== figures (seconds)"
-for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples ci-run; do
+for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples deb-remove ci-run; do
   if [[ -n ${took[$name]:-} ]]; then
     printf '  %-14s %6s\n' "$name" "${took[$name]}"
   fi

@@ -113,6 +113,10 @@ def main():
     if as_root:
         user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
         os.chmod(args.work, 0o777)
+        for path in (os.path.join(prefix, "include", "kavendil.h"), args.work):
+            if subprocess.run(user + ["test", "-r", path]).returncode != 0:
+                sys.exit("nobody cannot reach %s (a folder above it is private): run the test as a normal"
+                         " user, or from a checkout that others may read" % path)
     else:  # the install tree read-only for the run, as a system's is
         for folder, _, _ in os.walk(prefix):
             os.chmod(folder, os.stat(folder).st_mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH))
