@@ -1,5 +1,5 @@
 # cmake -DSOURCE_DIR=<sources> -DWORK_DIR=<scratch> -DGENERATOR=Ninja
-#       -DC_COMPILER=cc -DCXX_COMPILER=c++ [-DTOOLCHAIN_FILE=<file>]
+#       -DC_COMPILER=cc -DCXX_COMPILER=c++ -DCXX_COMPILER_ID=GNU [-DTOOLCHAIN_FILE=<file>]
 #       -DCPACK=cpack -DDPKG_DEB=dpkg-deb -DVERSION=x.y.z -DARCH=amd64
 #       -DMULTIARCH=x86_64-linux-gnu -DREADELF=readelf [-DGDB=gdb]
 #       [-DLINTIAN=lintian] [-DHARDENING_CHECK=hardening-check]
@@ -76,9 +76,16 @@ endif()
 # Debian 12's C start files carry no control-flow-protection note, so no
 # program linked with them has one (/usr/bin/ls neither). Checked for the
 # build machine's own architecture.
+# Clang 14 emits none of glibc's fortified calls for the functions the
+# evaluator uses; the release is built with GCC, which does.
+set(evaluator_options --nocfprotection)
+if(CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND evaluator_options --nofortify)
+endif()
+list(JOIN evaluator_options " " evaluator_options)
 set(hardening_rows)
 if(HARDENING_CHECK AND NOT EMULATOR)
-  set(hardening_rows "usr/${LIBDIR}/kavendil.so|--nostackprotector" "usr/bin/kavendil-eval|--nocfprotection"
+  set(hardening_rows "usr/${LIBDIR}/kavendil.so|--nostackprotector" "usr/bin/kavendil-eval|${evaluator_options}"
                      "usr/lib/python3/dist-packages/kavendil/_vector.abi3.so|")
 elseif(NOT EMULATOR)
   missing_tool("hardening-check, needs devscripts (apt-get install devscripts)")
@@ -157,6 +164,7 @@ foreach(row IN LISTS hardening_rows)
   if(NOT EXISTS ${root}/${file})
     continue() # its absence is reported above
   endif()
+  separate_arguments(option UNIX_COMMAND "${option}")
   execute_process(
     COMMAND ${HARDENING_CHECK} ${option} ${root}/${file}
     RESULT_VARIABLE status
