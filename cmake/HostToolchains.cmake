@@ -1,7 +1,8 @@
 # The toolchains of the other host languages (.NET under Mono, Free Pascal,
 # Octave's MEX compiler) and how their binding tests and examples are built.
 # A missing toolchain does not fail the build: its tests are registered as
-# tests that print SKIPPED and why, which CTest reports as not run.
+# tests that print SKIPPED and why, which CTest reports as not run (and
+# which fail under CI=true: SkippedTest.cmake).
 # Included by each folder that needs it: the variables below are per folder.
 
 find_program(KAVENDIL_MCS mcs DOC "Mono's C# compiler")
@@ -34,12 +35,7 @@ if(WIN32)
   endforeach()
 endif()
 
-# kavendil_skipped_test(NAME WHY): a test that says it is skipped, and why.
-function(kavendil_skipped_test name why)
-  message(STATUS "${name}: skipped, ${why}")
-  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED ${name}: ${why}")
-  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/SkippedTest.cmake)
 
 # kavendil_csharp(OUTPUT file [LIBRARY] SOURCES ... [REFERENCES ...]):
 # compiles C# with mcs, at the language level of .NET Framework 4's own

@@ -6,7 +6,9 @@
 #   include/kavendil.h            the contract; kavendil_values.h and
 #                                 kavendil.hpp, the values API (header only)
 #   share/kavendil/fortran/       kavendil.f90, the interface module
-#   share/kavendil/python/        the Python package kavendil (bindings/python)
+#   share/kavendil/python/        the Python package kavendil (bindings/python);
+#                                 for the /usr prefix lib/python3/dist-packages/,
+#                                 where Debian's python3 imports it from
 #   share/kavendil/vba/           kavendil.bas, the Excel declarations
 #   share/kavendil/dotnet/        Kavendil.cs and the dllmap for Mono
 #   share/kavendil/matlab/        the MEX source and its .m functions
@@ -39,6 +41,13 @@ else()
 endif()
 set(KAVENDIL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kavendil)
 set(KAVENDIL_BINDINGS_DIR ${CMAKE_INSTALL_DATADIR}/kavendil)
+# The folder that holds the Python package: the system's python3 finds it
+# in the /usr tree (the .deb); elsewhere it goes on PYTHONPATH.
+if(KAVENDIL_MULTIARCH AND CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+  set(KAVENDIL_PYTHON_DIR lib/python3/dist-packages)
+else()
+  set(KAVENDIL_PYTHON_DIR ${KAVENDIL_BINDINGS_DIR}/python)
+endif()
 
 install(
   TARGETS kavendil

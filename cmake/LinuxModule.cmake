@@ -16,14 +16,21 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
 endif()
 
-# On a Debian-family build host the module goes into the multiarch library
-# folder in every tree (install, TGZ and .deb alike), so that one layout
-# holds everywhere and the .deb puts it where the system's own libraries lie.
-# A CMAKE_INSTALL_LIBDIR given by the builder wins.
-if(KAVENDIL_MULTIARCH AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} AND EXISTS /etc/debian_version)
-  set(CMAKE_INSTALL_LIBDIR lib/${KAVENDIL_MULTIARCH}
-      CACHE PATH "Object code libraries (lib/${KAVENDIL_MULTIARCH}: Debian's multiarch folder)")
+# The library folder, decided as GNUInstallDirs decides it on Debian but
+# from the prefix alone, never from the build machine's files: the multiarch
+# folder for the /usr prefix (the .deb, a distribution's build), plain lib
+# for any other prefix (/usr/local, /opt/kavendil, the TGZ). A
+# CMAKE_INSTALL_LIBDIR given by the builder wins; the default follows a
+# change of CMAKE_INSTALL_PREFIX in an existing build folder.
+set(kavendil_libdir_default lib)
+if(KAVENDIL_MULTIARCH AND CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+  set(kavendil_libdir_default lib/${KAVENDIL_MULTIARCH})
 endif()
+if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} OR CMAKE_INSTALL_LIBDIR STREQUAL "${KAVENDIL_LIBDIR_DEFAULT}")
+  set(CMAKE_INSTALL_LIBDIR ${kavendil_libdir_default}
+      CACHE PATH "Object code libraries (lib; lib/<multiarch> for the /usr prefix)" FORCE)
+endif()
+set(KAVENDIL_LIBDIR_DEFAULT ${kavendil_libdir_default} CACHE INTERNAL "The library folder this build chose itself")
 
 # kavendil_elf_release(TARGET): the FDO package-metadata note, and, in builds
 # that are not instrumented, the debug information moved into a separate

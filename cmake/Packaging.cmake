@@ -13,8 +13,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(KAVENDIL_PACKAGE_CONTACT "The kavendil developers <kavendil@localhost>"
-    CACHE STRING "Maintainer named in the packages")
+# The maintainer of the packages. The default is a placeholder in the
+# reserved .invalid domain, which reaches no one: a distributor sets their own.
+set(KAVENDIL_PACKAGE_CONTACT "The kavendil developers <kavendil@kavendil.invalid>"
+    CACHE STRING "Maintainer named in the packages (Name <address>)")
 set(CPACK_PACKAGE_CONTACT "${KAVENDIL_PACKAGE_CONTACT}")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

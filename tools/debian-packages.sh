@@ -6,8 +6,8 @@
 set -euo pipefail
 
 packages=(
-  # The module, the evaluator and the test suite.
-  cmake ninja-build g++ libgtest-dev libcli11-dev
+  # The clone itself, and the module, the evaluator and the test suite.
+  git cmake ninja-build g++ libgtest-dev libcli11-dev
   # Fortran host, Python binding, pkg-config host; Debian's python3 also runs the
   # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
@@ -30,8 +30,9 @@ packages=(
   mono-mcs mono-runtime fpc octave liboctave-dev
   # The Linux release's checks: readelf/objcopy, gdb reading the separate
   # debug information, dpkg-shlibdeps for the .deb's dependencies, GNU tar
-  # and gzip for the reproducible archives.
-  binutils gdb dpkg-dev tar gzip
+  # and gzip for the reproducible archives; lintian and hardening-check
+  # (devscripts) for the .deb.
+  binutils gdb dpkg-dev tar gzip lintian devscripts
   # The WebAssembly build (preset wasm): emscripten with binaryen and wabt,
   # Node to test the JavaScript package, Chart.js for the web page, and
   # headless Chromium driven by Selenium to test the page.

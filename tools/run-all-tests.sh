@@ -4,10 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each workflow is bounded in time (seconds, default 20 minutes).
+# Each workflow starts from a fresh configure, so that no cache of an
+# earlier state of this machine (a compiler or package found missing then)
+# hides a test, and is bounded in time (seconds, default 20 minutes).
 run() {
-  echo "== cmake --workflow --preset $1"
-  timeout "${2:-1200}" cmake --workflow --preset "$1"
+  echo "== cmake --workflow --preset $1 --fresh"
+  timeout "${2:-1200}" cmake --workflow --preset "$1" --fresh
+}
+
+# A workflow whose tools are missing is skipped, saying what to install; in
+# CI (CI=true) that fails the run instead.
+skip() {
+  echo "== SKIPPED $1: ${*:2}"
+  if [[ ${CI:-} == true ]]; then
+    echo "CI=true: every toolchain must be present" >&2
+    exit 1
+  fi
 }
 
 # The module as released, then built with a host's aggressive flags (FMA
@@ -39,7 +51,7 @@ windows_tools_missing() {
   return 1
 }
 if windows_tools_missing; then
-  echo "== SKIPPED windows-x64: needs g++-mingw-w64-x86-64-posix, wine64 and googletest" \
+  skip windows-x64 "needs g++-mingw-w64-x86-64-posix, wine64 and googletest" \
     "(apt-get install g++-mingw-w64-x86-64-posix wine wine64 googletest)"
 else
   run windows-x64
@@ -54,7 +66,7 @@ aarch64_tools_missing() {
   return 1
 }
 if aarch64_tools_missing; then
-  echo "== SKIPPED linux-aarch64: needs g++-aarch64-linux-gnu, qemu-user and googletest" \
+  skip linux-aarch64 "needs g++-aarch64-linux-gnu, qemu-user and googletest" \
     "(apt-get install g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user googletest)"
 else
   run linux-aarch64

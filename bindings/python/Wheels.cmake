@@ -1,7 +1,8 @@
 # The target `python-wheel`: the package's wheel under the build tree, in
 # ${KAVENDIL_WHEEL_DIR}.
-#   Linux: `pip wheel` of this clone through scikit-build-core, offline, by
-#   KAVENDIL_WHEEL_PYTHON (WheelPython.cmake), tagged for the glibc it binds.
+#   Linux: `pip wheel` of this clone through scikit-build-core, in a venv of
+#   KAVENDIL_WHEEL_PYTHON (WheelPython.cmake) that holds the backend, tagged
+#   for the glibc it binds.
 #   Windows: the pure-Python package with kavendil.dll beside it, zipped by
 #   build_wheel.py with the host's python3 (this build is a cross build).
 set(KAVENDIL_WHEEL_DIR ${PROJECT_BINARY_DIR}/python-wheel)
@@ -34,16 +35,21 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 include(${CMAKE_CURRENT_SOURCE_DIR}/WheelPython.cmake)
 if(NOT KAVENDIL_WHEEL_PYTHON)
-  message(STATUS "No python3 with scikit-build-core: the target python-wheel only says so"
-                 " (python3 -m pip install scikit-build-core)")
+  message(STATUS "No python3 that makes virtual environments: the target python-wheel only says so"
+                 " (apt-get install python3-venv)")
   add_custom_target(
     python-wheel
-    COMMAND ${CMAKE_COMMAND} -E echo "python-wheel: needs a python3 with scikit-build-core"
+    COMMAND ${CMAKE_COMMAND} -E echo "python-wheel: needs a python3 with venv and ensurepip (apt-get install python3-venv)"
     COMMAND ${CMAKE_COMMAND} -E false)
   return()
 endif()
+# The backend comes from PyPI into the build tree's own venv, where `python`
+# runs build_wheel.py.
 add_custom_target(
   python-wheel
-  COMMAND ${KAVENDIL_WHEEL_PYTHON} -B ${build_wheel} linux --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR}
-  COMMENT "Building the kavendil wheel with ${KAVENDIL_WHEEL_PYTHON}"
+  COMMAND
+    ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tests/python/run_in_venv.py tool --venv
+    ${PROJECT_BINARY_DIR}/python-venv/build-backend --requirement scikit-build-core>=0.10 -- python -B
+    ${build_wheel} linux --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR}
+  COMMENT "Building the kavendil wheel in a venv of ${KAVENDIL_WHEEL_PYTHON}"
   USES_TERMINAL VERBATIM)

@@ -102,7 +102,7 @@ def build_linux(source: str, work: str) -> str:
     dist = os.path.join(work, "dist")
     shutil.rmtree(dist, ignore_errors=True)
     command = [sys.executable, "-m", "pip", "wheel", source, "--no-build-isolation", "--no-deps", "--no-index",
-               "--wheel-dir", dist, "-Cbuild-dir=" + os.path.join(work, "build")]
+               "--wheel-dir", dist, "--config-settings=build-dir=" + os.path.join(work, "build")]
     subprocess.run(command, check=True)
     (wheel,) = glob.glob(os.path.join(dist, "kavendil-*.whl"))
     machine = os.uname().machine

@@ -4,6 +4,7 @@
 !   gfortran -c /opt/kavendil/share/kavendil/fortran/kavendil.f90
 !   gfortran -o fortran-example main.f90 kavendil.o /opt/kavendil/lib/kavendil.so \
 !            -Wl,-rpath,/opt/kavendil/lib
+!   ./fortran-example
 !
 ! The value functions take the temperature and the fractions and map over
 ! arrays; the raw routines read the state from the host's own vector x, in a

@@ -1,11 +1,12 @@
 % Properties of air from Octave or MATLAB, through the MEX binding in
 % bindings/matlab (installed as share/kavendil/matlab/). Build the MEX file
-% once, in that folder:
-%   Octave:  mkoctfile --mex -I/opt/kavendil/include kavendil_mex.cpp
-%   MATLAB:  mex -I/opt/kavendil/include kavendil_mex.cpp
-% then put kavendil.so (kavendil.dll) beside it, or set KAVENDIL_MODULE:
+% once, in a folder of your own (the installed tree is read-only):
+%   Octave:  mkoctfile --mex -I/opt/kavendil/include /opt/kavendil/share/kavendil/matlab/kavendil_mex.cpp
+%   MATLAB:  mex -I/opt/kavendil/include /opt/kavendil/share/kavendil/matlab/kavendil_mex.cpp
+% then put kavendil.so (kavendil.dll) beside it, or set KAVENDIL_MODULE, and
+% put that folder and the .m files on the path:
 %   setenv('KAVENDIL_MODULE', '/opt/kavendil/lib/kavendil.so')
-%   addpath('/opt/kavendil/share/kavendil/matlab')
+%   addpath(pwd); addpath('/opt/kavendil/share/kavendil/matlab')
 air = [0.79 0.21];
 fprintf('M = %.6f g/mol\n', kavendil_molar_mass(air));
 

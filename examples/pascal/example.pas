@@ -1,8 +1,10 @@
 { A Pascal host of the kavendil module through bindings/pascal/kavendil.pas
   (installed as share/kavendil/pascal/).
     Free Pascal on Linux:
-      fpc -Fu/opt/kavendil/share/kavendil/pascal -Fo/opt/kavendil/lib \
+      fpc -FU. -Fu/opt/kavendil/share/kavendil/pascal -Fo/opt/kavendil/lib \
           -k-rpath=/opt/kavendil/lib example.pas
+    (-FU. writes the compiled unit into the current folder, not into the
+    installed tree.)
     Delphi or Free Pascal on Windows: add kavendil.pas to the project and
     keep kavendil.dll beside the program. }
 program example;

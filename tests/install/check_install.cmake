@@ -48,7 +48,7 @@ foreach(
         include/kavendil_values.h
         include/kavendil.hpp
         bin/kavendil-eval
-        share/man/man1/kavendil-eval.1
+        share/man/man1/kavendil-eval.1.gz
         share/bash-completion/completions/kavendil-eval
         ${DOCDIR}/THIRD-PARTY-NOTICES.md
         ${LIBDIR}/cmake/kavendil/kavendil-config.cmake
@@ -69,6 +69,16 @@ foreach(
   installed(path ${file})
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# Every path below share/ that the man page names lies in the tree.
+file(READ ${BUILD_DIR}/tools/kavendil-eval/kavendil-eval.1 man_page)
+string(REPLACE "\\-" "-" man_page "${man_page}") # roff's hyphen
+string(REGEX MATCHALL "share/[A-Za-z0-9_./-]*[A-Za-z0-9_/]" man_paths "${man_page}")
+foreach(path IN LISTS man_paths)
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "the man page names ${path}, which is not in the installed tree")
   endif()
 endforeach()
 

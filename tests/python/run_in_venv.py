@@ -1,13 +1,23 @@
-"""Installs the kavendil wheel into a fresh virtual environment, offline,
-runs the package's tests there, then uninstalls it and checks that nothing
-of it is left.
+"""Virtual environments for the Python package's tests, made here and only
+here: nothing from PyPI ever goes into a system Python.
 
-    run_in_venv.py --wheel-dir DIR --venv DIR --version V [--numpy]
+    run_in_venv.py tool --venv DIR --requirement REQ... -- COMMAND...
+        Makes the venv DIR (kept for the next run while it holds every
+        REQ), installs the requirements there from PyPI, and runs COMMAND
+        with that venv's python first on PATH (`python` is the venv's).
+        Building the wheel uses it for its backend, scikit-build-core.
 
-Run by the interpreter the venv is made from. With --numpy the venv sees
-that interpreter's site-packages (where numpy is installed: nothing is
-fetched); without, it is bare and numpy must be absent. Exits 77 (skipped)
-with a message when --numpy is asked of an interpreter without numpy.
+    run_in_venv.py wheel --wheel-dir DIR --venv DIR --version V [--numpy]
+        Installs the kavendil wheel into a fresh venv, offline, runs the
+        package's tests there, then uninstalls it and checks that nothing
+        of it is left. With --numpy the venv sees the interpreter's
+        site-packages (where numpy is installed: nothing is fetched);
+        without, it is bare and numpy must be absent. Exits 77 (skipped)
+        with a message when --numpy is asked of an interpreter without
+        numpy; under CI=true that fails instead.
+
+Run by the interpreter the venvs are made from (it needs the venv module
+with ensurepip: Debian's python3-venv).
 """
 
 import argparse
@@ -35,30 +45,70 @@ def run(command, **kwargs):
     subprocess.run(command, check=True, **kwargs)
 
 
+def venv_python(venv):
+    return os.path.join(venv, "Scripts" if os.name == "nt" else "bin", "python")
+
+
+def make_venv(venv, system_site_packages=False):
+    shutil.rmtree(venv, ignore_errors=True)
+    run([sys.executable, "-m", "venv", venv] + (["--system-site-packages"] if system_site_packages else []))
+    return venv_python(venv)
+
+
+def tool(args):
+    """The venv with the requirements from PyPI, then the command in it."""
+    python = venv_python(args.venv)
+    have = os.path.exists(python) and subprocess.run(
+        [python, "-m", "pip", "install", "--no-index", "--quiet", "--dry-run"] + args.requirement,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if not have:
+        python = make_venv(args.venv)
+        run([python, "-m", "pip", "install", "--quiet", "--disable-pip-version-check"] + args.requirement)
+    env = dict(os.environ, VIRTUAL_ENV=os.path.abspath(args.venv))
+    env["PATH"] = os.path.dirname(os.path.abspath(python)) + os.pathsep + env.get("PATH", "")
+    env.pop("PYTHONHOME", None)
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        sys.exit("run_in_venv.py tool: no command after --")
+    print("+ " + " ".join(command), flush=True)
+    return subprocess.run(command, env=env).returncode
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wheel-dir", required=True)
-    parser.add_argument("--venv", required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--numpy", action="store_true")
+    modes = parser.add_subparsers(dest="mode", required=True)
+    tool_mode = modes.add_parser("tool")
+    tool_mode.add_argument("--venv", required=True)
+    tool_mode.add_argument("--requirement", action="append", required=True)
+    tool_mode.add_argument("command", nargs=argparse.REMAINDER)
+    wheel_mode = modes.add_parser("wheel")
+    wheel_mode.add_argument("--wheel-dir", required=True)
+    wheel_mode.add_argument("--venv", required=True)
+    wheel_mode.add_argument("--version", required=True)
+    wheel_mode.add_argument("--numpy", action="store_true")
     args = parser.parse_args()
-
     print("interpreter: %s (%s)" % (sys.executable, sys.version.split()[0]))
+    if args.mode == "tool":
+        return tool(args)
+    return wheel(args)
+
+
+def wheel(args):
     if args.numpy:
         try:
             import numpy  # noqa: F401
         except ImportError:
-            print("SKIPPED: %s has no numpy (apt-get install python3-numpy, or use an interpreter"
-                  " that has it): the with-numpy tests do not run" % sys.executable)
+            why = ("%s has no numpy (apt-get install python3-numpy, or use an interpreter that has it):"
+                   " the with-numpy tests do not run" % sys.executable)
+            if os.environ.get("CI") == "true":
+                sys.exit("CI=true: " + why)
+            print("SKIPPED: " + why)
             return SKIPPED
     wheels = glob.glob(os.path.join(args.wheel_dir, "dist", "kavendil-*.whl"))
     if len(wheels) != 1:
         sys.exit("expected one wheel in %s, found %s" % (args.wheel_dir, wheels))
 
-    shutil.rmtree(args.venv, ignore_errors=True)
-    venv = [sys.executable, "-m", "venv", args.venv]
-    run(venv + (["--system-site-packages"] if args.numpy else []))
-    python = os.path.join(args.venv, "Scripts" if os.name == "nt" else "bin", "python")
+    python = make_venv(args.venv, system_site_packages=args.numpy)
     before = files_under(args.venv)
 
     env = {k: v for k, v in os.environ.items() if k not in ("KAVENDIL_MODULE", "PYTHONPATH", "PYTHONHOME")}

@@ -1,13 +1,22 @@
-# cmake -DCPACK=cpack -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DDPKG_DEB=dpkg-deb
-#       -DVERSION=x.y.z -DARCH=amd64 -DLIBDIR=lib/x86_64-linux-gnu -DREADELF=readelf
-#       [-DGDB=gdb] [-DNOTICES=<THIRD-PARTY-NOTICES.md>] [-DPYTHON=python3]
+# cmake -DSOURCE_DIR=<sources> -DWORK_DIR=<scratch> -DGENERATOR=Ninja
+#       -DC_COMPILER=cc -DCXX_COMPILER=c++ -DCXX_COMPILER_ID=GNU [-DTOOLCHAIN_FILE=<file>]
+#       -DCPACK=cpack -DDPKG_DEB=dpkg-deb -DVERSION=x.y.z -DARCH=amd64
+#       -DMULTIARCH=x86_64-linux-gnu -DREADELF=readelf [-DGDB=gdb]
+#       [-DLINTIAN=lintian] [-DHARDENING_CHECK=hardening-check]
+#       [-DNOTICES=<THIRD-PARTY-NOTICES.md>] [-DPYTHON=python3]
 #       -P check_deb_package.cmake
 #
-# Makes the Debian packages of a build with `cpack -G DEB`, reads their
-# control fields, unpacks both into a scratch root with `dpkg -x` (dpkg-deb
-# -x) and uses what they installed: the evaluator runs from the root and
-# loads the root's module; the module is the build's stripped one, and gdb
-# finds its source lines in the debug package by build-id.
+# Makes the Debian packages as a distribution does: the sources configured
+# for the /usr prefix in a build folder of their own (no tests, the calling
+# build's compilers), built, `cpack -G DEB`. Checks them with lintian
+# --pedantic (no error, no warning) and every shipped ELF file with
+# hardening-check, reads their control fields, unpacks both into a scratch
+# root with `dpkg -x` (dpkg-deb -x) and uses what they installed: the
+# evaluator runs from the root and loads the root's module; the module is
+# the build's stripped one, gdb finds its source lines in the debug package
+# by build-id, and python3 imports the package from the root's
+# dist-packages. Without lintian or hardening-check those checks say so and
+# are left out; under CI=true they fail.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
@@ -16,9 +25,27 @@ set(failures "")
 macro(fail message)
   string(APPEND failures "  ${message}\n")
 endmacro()
+# missing_tool(WHAT): a check left out, or a failure under CI=true.
+macro(missing_tool what)
+  if("$ENV{CI}" STREQUAL "true")
+    fail("${what} (CI=true runs every check)")
+  else()
+    message(STATUS "not checked: ${what}")
+  endif()
+endmacro()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
+set(BUILD_DIR ${WORK_DIR}/usr-build)
+set(toolchain_args)
+if(TOOLCHAIN_FILE)
+  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
+run("configure for /usr" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${toolchain_args})
+run("build for /usr" ${CMAKE_COMMAND} --build ${BUILD_DIR} --parallel 4)
 run("cpack -G DEB" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+set(LIBDIR lib/${MULTIARCH})
 set(deb ${WORK_DIR}/kavendil_${VERSION}_${ARCH}.deb)
 set(dbgsym ${WORK_DIR}/kavendil-dbgsym_${VERSION}_${ARCH}.deb)
 foreach(package ${deb} ${dbgsym})
@@ -26,6 +53,43 @@ foreach(package ${deb} ${dbgsym})
     message(FATAL_ERROR "cpack made no ${package}")
   endif()
 endforeach()
+
+# lintian as a Debian developer runs it: no error and no warning. The one
+# override the package ships is for the module's fixed file name.
+if(LINTIAN)
+  execute_process(
+    COMMAND ${LINTIAN} --pedantic --fail-on error,warning ${deb} ${dbgsym}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE lintian_output
+    ERROR_VARIABLE lintian_errors)
+  message(STATUS "lintian --pedantic: exit ${status}\n${lintian_output}")
+  if(NOT status EQUAL 0)
+    fail("lintian --pedantic found errors or warnings (exit ${status}):\n${lintian_output}${lintian_errors}")
+  endif()
+else()
+  missing_tool("lintian --pedantic, needs lintian (apt-get install lintian)")
+endif()
+
+# Every shipped ELF file hardened as Debian's own are (hardening-check). The
+# module has nothing the stack protector guards (no arrays, no calls but
+# pow) and may import no __stack_chk_fail; the evaluator is a program, and
+# Debian 12's C start files carry no control-flow-protection note, so no
+# program linked with them has one (/usr/bin/ls neither). Checked for the
+# build machine's own architecture.
+# Clang 14 emits none of glibc's fortified calls for the functions the
+# evaluator uses; the release is built with GCC, which does.
+set(evaluator_options --nocfprotection)
+if(CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND evaluator_options --nofortify)
+endif()
+list(JOIN evaluator_options " " evaluator_options)
+set(hardening_rows)
+if(HARDENING_CHECK AND NOT EMULATOR)
+  set(hardening_rows "usr/${LIBDIR}/kavendil.so|--nostackprotector" "usr/bin/kavendil-eval|${evaluator_options}"
+                     "usr/lib/python3/dist-packages/kavendil/_vector.abi3.so|")
+elseif(NOT EMULATOR)
+  missing_tool("hardening-check, needs devscripts (apt-get install devscripts)")
+endif()
 
 # Control fields. Rows: package|field|regex its value must match.
 set(field_rows
@@ -35,6 +99,9 @@ set(field_rows
     "${deb}|Section|^science$"
     "${deb}|Maintainer|^.+ <.+>$"
     "${deb}|Depends|libc6 \\(>= 2\\.[0-9]+\\)"
+    "${deb}|Depends|python3"
+    "${deb}|Suggests|bash-completion"
+    "${deb}|Maintainer|^[^<]+ <[^@>]+@[^@>]+\\.[a-z]+>$"
     "${deb}|Description|^.+\n .+"
     "${dbgsym}|Package|^kavendil-dbgsym$"
     "${dbgsym}|Version|^${VERSION}$"
@@ -80,6 +147,10 @@ foreach(
         usr/share/doc/kavendil/LICENSE
         usr/share/doc/kavendil/README.md
         usr/share/doc/kavendil/CHANGELOG.md
+        usr/share/doc/kavendil/changelog.gz
+        usr/share/doc/kavendil/docs/properties.md
+        usr/share/man/man1/kavendil-eval.1.gz
+        usr/lib/python3/dist-packages/kavendil/__init__.py
         usr/share/doc/kavendil/docs/linux.md
         usr/share/doc/kavendil-dbgsym/LICENSE
         usr/share/doc/kavendil-dbgsym/copyright)
@@ -87,10 +158,25 @@ foreach(
     fail("not in the package: /${file}")
   endif()
 endforeach()
-if(NOT EXISTS ${root}/usr/share/kavendil/python/kavendil.py
-   AND NOT EXISTS ${root}/usr/share/kavendil/python/kavendil/__init__.py)
-  fail("no Python binding in /usr/share/kavendil/python")
-endif()
+# hardening-check on the unpacked files.
+foreach(row IN LISTS hardening_rows)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 file)
+  list(GET row 1 option)
+  if(NOT EXISTS ${root}/${file})
+    continue() # its absence is reported above
+  endif()
+  separate_arguments(option UNIX_COMMAND "${option}")
+  execute_process(
+    COMMAND ${HARDENING_CHECK} ${option} ${root}/${file}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE hardening
+    ERROR_VARIABLE hardening)
+  message(STATUS "hardening-check ${option} /${file}: exit ${status}\n${hardening}")
+  if(NOT status EQUAL 0)
+    fail("hardening-check ${option} /${file}:\n${hardening}")
+  endif()
+endforeach()
 if(EXISTS ${root}/usr/lib/kavendil.so)
   fail("/usr/lib/kavendil.so: the module belongs in the multiarch folder")
 endif()
@@ -160,7 +246,7 @@ if(PYTHON)
   run("import the packaged Python binding"
       ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${PYTHON} -c
       "import sys\nsys.path.insert(0, sys.argv[1])\nimport kavendil\nprint(getattr(kavendil, '__version__', '<none>'))"
-      ${root}/usr/share/kavendil/python)
+      ${root}/usr/lib/python3/dist-packages)
   string(STRIP "${output}" python_version)
   if(python_version STREQUAL "<none>")
     message(STATUS "the packaged Python binding states no __version__: not checked")
