@@ -75,13 +75,14 @@ fi
 # and headless Chromium. Outside CI a machine without emscripten or Node skips
 # this; under CI=true that is a failure.
 if ! command -v emcc >/dev/null || ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  why="needs emscripten, nodejs and npm (tools/debian-packages.sh --install)"
-  if [[ ${CI:-} == true ]]; then
-    echo "== FAILED wasm: $why" >&2
-    exit 1
-  fi
-  echo "== SKIPPED wasm: $why"
+  skip wasm "needs emscripten, nodejs and npm (tools/debian-packages.sh --install)"
 else
   run wasm
 fi
+# The whole release set, twice from two folders, byte for byte
+# (tools/release.sh), its SBOMs validated, the Authenticode and OpenPGP
+# signatures made with throwaway keys and checked, the Conan recipe built
+# offline. Its tests make their own virtual environments for the tools from
+# the package index.
+run release-checks 2400
 echo "all test suites passed"

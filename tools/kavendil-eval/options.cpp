@@ -64,7 +64,9 @@ bool parse_temperatures(const std::string &text, std::vector<double> &out, std::
               ? what + " has more than " + std::to_string(max_rows) + " rows"
           : !(v[0] > 0.0) || !(v[1] > 0.0) ? what + " reaches 0 K or below"
                                            : "";
-  const auto last = range ? static_cast<std::int64_t>(std::floor(steps + 1e-9)) : 0;
+  // Only a checked range gives a count of steps that fits the integer.
+  const auto last =
+      range && error.empty() ? static_cast<std::int64_t>(std::floor(steps + 1e-9)) : 0;
   out.clear();
   for (std::int64_t k = 0; error.empty() && k <= last; ++k) {
     const bool on_stop = range && k == last && std::fabs(steps - static_cast<double>(last)) <= 1e-9;
