@@ -66,8 +66,10 @@ foreach(file IN LISTS required)
     fail("${PACKAGE}.zip lacks ${file}")
   endif()
 endforeach()
-# Every binding of the source tree, under share/kavendil/.
+# Every binding of the source tree, under share/kavendil/; the JavaScript
+# package goes with the WebAssembly build (its npm tarball and the web ZIP).
 file(GLOB bindings LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/bindings ${SOURCE_DIR}/bindings/*)
+list(REMOVE_ITEM bindings javascript)
 foreach(binding IN LISTS bindings)
   if(IS_DIRECTORY ${SOURCE_DIR}/bindings/${binding})
     set(found "")
