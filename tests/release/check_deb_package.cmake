@@ -21,10 +21,6 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
-set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
 # missing_tool(WHAT): a check left out, or a failure under CI=true.
 macro(missing_tool what)
   if("$ENV{CI}" STREQUAL "true")
@@ -274,7 +270,5 @@ else()
   message(STATUS "gdb not found: the dbgsym package's debug file is not read")
 endif()
 
-if(failures)
-  message(FATAL_ERROR "Debian packages of ${BUILD_DIR}:\n${failures}")
-endif()
+stop_if_failed("Debian packages of ${BUILD_DIR}")
 message(STATUS "kavendil_${VERSION}_${ARCH}.deb and its dbgsym package: fields, contents and evaluator checked")
