@@ -46,7 +46,10 @@ foreach(tree IN LISTS trees)
       -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
       ${toolchain_args} ${prefix_args})
   run("build ${tree}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
-  run("cpack ${tree}" ${CPACK} -G "${generators}" --config ${build}/CPackConfig.cmake -B ${build}/packages)
+  # One generator a run: run() would split a list "TGZ;DEB" into two arguments.
+  foreach(generator IN LISTS generators)
+    run("cpack ${generator} ${tree}" ${CPACK} -G ${generator} --config ${build}/CPackConfig.cmake -B ${build}/packages)
+  endforeach()
   file(GLOB archives RELATIVE ${build}/packages ${build}/packages/*.tar.gz ${build}/packages/*.deb)
   list(SORT archives)
   if(NOT archives)
