@@ -1,6 +1,8 @@
 # The oldest glibc a shipped ELF file loads on. The module binds pow at the
 # oldest version each architecture has (interface/c_runtime_pow.h), so it
-# loads on every glibc since 2.17, the floor of everything shipped.
+# loads on every glibc since 2.17, the floor of everything shipped. The
+# wheel's scripts get it as --glibc-floor (bindings/python/Wheels.cmake,
+# tests/python/CMakeLists.txt).
 set(KAVENDIL_GLIBC_FLOOR 2.17)
 
 # kavendil_glibc_needed(OUT READELF FILE): the newest glibc symbol version

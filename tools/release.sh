@@ -3,6 +3,8 @@
 # the set and an SPDX 2.3 bill of materials per package:
 #   kavendil-<v>-linux-x86_64.tar.gz (+ -debug), kavendil_<v>_amd64.deb (+ dbgsym)
 #   kavendil-<v>-linux-aarch64.tar.gz (+ -debug), kavendil_<v>_arm64.deb (+ dbgsym)
+#   (two builds per processor: the relocatable archives from one for the
+#   default prefix, the .debs from one for /usr, the prefix they install into)
 #   kavendil-<v>-windows-x64.zip (+ -debug), Authenticode-signed when a
 #   certificate is given
 #   the wheels: manylinux x86_64 and win_amd64
@@ -91,26 +93,37 @@ configure_build() {
     -DKAVENDIL_BUILD_TESTS=OFF -DKAVENDIL_WARNINGS_AS_ERRORS=ON "$@" >"$build/$name.configure.log"
   cmake --build "$build/$name"
 }
-# pack NAME: the build's CPack packages into the release folder.
+# pack NAME [GENERATORS]: the build's CPack packages (all its generators,
+# or those given, e.g. DEB) into the release folder.
 pack() {
-  local name=$1
+  local name=$1 generators=()
+  [ $# -gt 1 ] && generators=(-G "$2")
   rm -rf "$build/$name/packages"
-  say "cpack $name"
-  cpack --config "$build/$name/CPackConfig.cmake" -B "$build/$name/packages" >"$build/$name.cpack.log"
+  say "cpack $name ${2:-}"
+  cpack "${generators[@]}" --config "$build/$name/CPackConfig.cmake" -B "$build/$name/packages" \
+    >"$build/$name.cpack.log"
   find "$build/$name/packages" -maxdepth 1 -type f \( -name '*.tar.gz' -o -name '*.deb' -o -name '*.zip' \) \
     -exec cp {} "$out" \;
 }
 
+# linux NAME [CMAKE ARGS...]: the archives of a default-prefix build, and
+# the .debs of a build for /usr (a default-prefix build makes no .deb).
+linux() {
+  local name=$1
+  shift
+  configure_build "$name" "$@"
+  pack "$name"
+  configure_build "$name-deb" -DCMAKE_INSTALL_PREFIX=/usr "$@"
+  pack "$name-deb" DEB
+}
 if wanted linux-x64; then
-  configure_build linux-x64
-  pack linux-x64
+  linux linux-x64
   say "wheel linux-x64"
   cmake --build "$build/linux-x64" --target python-wheel
   cp "$build"/linux-x64/python-wheel/dist/kavendil-*.whl "$out"
 fi
 if wanted linux-aarch64; then
-  configure_build linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/aarch64-linux-gnu.cmake"
-  pack linux-aarch64
+  linux linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/aarch64-linux-gnu.cmake"
 fi
 if wanted windows-x64; then
   configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"

@@ -43,6 +43,7 @@ if(NOT KAVENDIL_WHEEL_PYTHON)
     COMMAND ${CMAKE_COMMAND} -E false)
   return()
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/GlibcFloor.cmake)
 # The backend comes from PyPI into the build tree's own venv, where `python`
 # runs build_wheel.py.
 add_custom_target(
@@ -50,6 +51,7 @@ add_custom_target(
   COMMAND
     ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tests/python/run_in_venv.py tool --venv
     ${PROJECT_BINARY_DIR}/python-venv/build-backend --requirement scikit-build-core>=0.10 -- python -B
-    ${build_wheel} linux --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR}
+    ${build_wheel} linux --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR} --glibc-floor
+    ${KAVENDIL_GLIBC_FLOOR}
   COMMENT "Building the kavendil wheel in a venv of ${KAVENDIL_WHEEL_PYTHON}"
   USES_TERMINAL VERBATIM)

@@ -1,9 +1,10 @@
 """Builds the kavendil wheels under a build tree.
 
-    build_wheel.py linux --source DIR --work DIR
+    build_wheel.py linux --source DIR --work DIR --glibc-floor X.Y
         `pip wheel` of the clone (scikit-build-core, the project's CMake),
         offline and without build isolation, then tagged manylinux for the
-        oldest glibc its shared objects bind (2.17: manylinux2014).
+        newest glibc its shared objects bind, no older than the floor of
+        everything shipped (KAVENDIL_GLIBC_FLOOR; 2.17: manylinux2014).
     build_wheel.py pure --source DIR --work DIR --module FILE --build-info FILE
                         --tag TAG [--cases FILE] --package-files FILE...
         The pure-Python package with a module beside it, zipped by hand (the
@@ -81,24 +82,29 @@ def retag(path: str, platform: str) -> str:
     return new_path
 
 
-def glibc_needed(shared_object: str) -> Optional[Tuple[int, int]]:
-    """The newest GLIBC_x.y version the file binds, None without objdump."""
+def glibc_version(text: str) -> Tuple[int, int]:
+    major, minor = text.split(".")[:2]
+    return int(major), int(minor)
+
+
+def glibc_needed(shared_object: str, floor: Tuple[int, int]) -> Optional[Tuple[int, int]]:
+    """The newest GLIBC_x.y version the file binds, `floor` if none is
+    newer; None without objdump."""
     objdump = shutil.which("objdump")
     if objdump is None:
         return None
     out = subprocess.run([objdump, "-T", shared_object], check=True, capture_output=True, text=True).stdout
     versions = [(int(a), int(b)) for a, b in re.findall(r"\bGLIBC_(\d+)\.(\d+)\b", out)]
-    return max(versions, default=(2, 17))
+    return max(versions + [floor])
 
 
 def manylinux_platform(floor: Tuple[int, int], machine: str) -> str:
     """The platform tag of a wheel that needs glibc `floor`."""
-    floor = max(floor, (2, 17))
     tag = "manylinux_%d_%d_%s" % (floor[0], floor[1], machine)
     return tag + (".manylinux2014_" + machine if floor == (2, 17) else "")
 
 
-def build_linux(source: str, work: str) -> str:
+def build_linux(source: str, work: str, glibc_floor: Tuple[int, int]) -> str:
     dist = os.path.join(work, "dist")
     shutil.rmtree(dist, ignore_errors=True)
     command = [sys.executable, "-m", "pip", "wheel", source, "--no-build-isolation", "--no-deps", "--no-index",
@@ -110,7 +116,7 @@ def build_linux(source: str, work: str) -> str:
         with zipfile.ZipFile(wheel) as archive:
             shared = [n for n in archive.namelist() if n.endswith(".so")]
             archive.extractall(scratch, shared)
-        floors = [glibc_needed(os.path.join(scratch, n)) for n in shared]
+        floors = [glibc_needed(os.path.join(scratch, n), glibc_floor) for n in shared]
     if any(f is None for f in floors):
         print("build_wheel.py: no objdump: the wheel keeps its plain linux tag", file=sys.stderr)
         return wheel
@@ -176,9 +182,13 @@ def main() -> None:
     parser.add_argument("--tag")
     parser.add_argument("--cases")
     parser.add_argument("--package-files", nargs="+", default=[], metavar="FILE")
+    parser.add_argument("--glibc-floor", type=glibc_version, metavar="X.Y",
+                        help="the oldest glibc anything shipped loads on (linux)")
     args = parser.parse_args()
     if args.kind == "linux":
-        print(build_linux(args.source, args.work))
+        if args.glibc_floor is None:
+            parser.error("linux needs --glibc-floor")
+        print(build_linux(args.source, args.work, args.glibc_floor))
     else:
         if not (args.module and args.build_info and args.tag and args.package_files):
             parser.error("pure needs --module, --build-info, --tag and --package-files")

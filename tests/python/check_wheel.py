@@ -1,10 +1,12 @@
 """Checks what a kavendil wheel holds, without installing it.
 
     check_wheel.py --wheel-dir DIR --version V --platform linux|windows [--cases FILE]
+                   [--glibc-floor X.Y]
 
 Only the package and its .dist-info; the module beside the package; on
 Linux the compiled loop and a platform tag no older than the newest glibc
-symbol version the shared objects bind (objdump -T); on Windows
+symbol version the shared objects bind (objdump -T) or the glibc floor of
+everything shipped (KAVENDIL_GLIBC_FLOOR), whichever is newer; on Windows
 kavendil.dll (a PE image for x86-64), no compiled loop, the tag
 py3-none-win_amd64. Every RECORD line matches its file; the verification
 data is the repository's, where it has some.
@@ -48,7 +50,7 @@ def check_record(archive, dist_info):
         fail("RECORD lists %s, the archive holds %s" % (sorted(listed), sorted(archive.namelist())))
 
 
-def glibc_floor(archive, names):
+def glibc_floor(archive, names, oldest):
     with tempfile.TemporaryDirectory() as scratch:
         archive.extractall(scratch, names)
         versions = []
@@ -56,7 +58,7 @@ def glibc_floor(archive, names):
             out = subprocess.run(["objdump", "-T", os.path.join(scratch, name)], check=True,
                                  capture_output=True, text=True).stdout
             versions += [(int(a), int(b)) for a, b in re.findall(r"\bGLIBC_(\d+)\.(\d+)\b", out)]
-    return max(versions, default=(2, 17))
+    return max(versions + [oldest])
 
 
 def main():
@@ -65,6 +67,8 @@ def main():
     parser.add_argument("--version", required=True)
     parser.add_argument("--platform", choices=("linux", "windows"), required=True)
     parser.add_argument("--cases", help="the verification data the wheel must carry, where it exists")
+    parser.add_argument("--glibc-floor", type=lambda t: tuple(int(v) for v in t.split(".")[:2]), metavar="X.Y",
+                        help="the oldest glibc anything shipped loads on (a Linux wheel)")
     args = parser.parse_args()
     wheels = glob.glob(os.path.join(args.wheel_dir, "**", "kavendil-*.whl"), recursive=True)
     if len(wheels) != 1:
@@ -109,7 +113,9 @@ def main():
             if shutil.which("objdump") is None:
                 print("SKIPPED: no objdump: the platform tag is not checked against the symbol versions")
                 return 77
-            floor = glibc_floor(archive, shared)
+            if args.glibc_floor is None:
+                fail("a Linux wheel is checked with --glibc-floor")
+            floor = glibc_floor(archive, shared, args.glibc_floor)
             claimed = [tuple(int(v) for v in m) for m in re.findall(r"manylinux_(\d+)_(\d+)_", platform)]
             print("the shared objects bind glibc %d.%d at most; the tag claims %s" % (floor + (platform,)))
             if not claimed or min(claimed) < floor:

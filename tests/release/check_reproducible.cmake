@@ -5,8 +5,11 @@
 # Builds the same sources twice, each copy in a folder of its own with a
 # different name and depth and built in a build folder of its own: configure,
 # build, `cpack -G TGZ` (and DEB with -DDEB=ON). The two modules, the two TGZ
-# archives (main and debug) and the .debs must be the same bytes. Only the release's targets are built (no
-# tests), with the same compilers as the calling build.
+# archives (main and debug) and the .debs (main and dbgsym) must be the same
+# bytes. Only the release's targets are built (no tests), with the same
+# compilers as the calling build. With -DDEB=ON both builds are configured
+# for the prefix /usr, as the release's .debs are (only such a build makes
+# them).
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
@@ -18,6 +21,12 @@ set(results "")
 set(toolchain_args)
 if(TOOLCHAIN_FILE)
   set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
+set(generators TGZ)
+set(prefix_args)
+if(DEB)
+  set(generators "TGZ;DEB")
+  set(prefix_args -DCMAKE_INSTALL_PREFIX=/usr)
 endif()
 foreach(tree IN LISTS trees)
   set(source ${WORK_DIR}/${tree}/kavendil)
@@ -35,17 +44,20 @@ foreach(tree IN LISTS trees)
       ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH}
       ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
       -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-      ${toolchain_args})
+      ${toolchain_args} ${prefix_args})
   run("build ${tree}" ${CMAKE_COMMAND} --build ${build} --parallel 4)
-  set(generators TGZ)
-  if(DEB)
-    set(generators "TGZ;DEB")
-  endif()
-  run("cpack ${tree}" ${CPACK} -G "${generators}" --config ${build}/CPackConfig.cmake -B ${build}/packages)
+  # One generator a run: run() would split a list "TGZ;DEB" into two arguments.
+  foreach(generator IN LISTS generators)
+    run("cpack ${generator} ${tree}" ${CPACK} -G ${generator} --config ${build}/CPackConfig.cmake -B ${build}/packages)
+  endforeach()
   file(GLOB archives RELATIVE ${build}/packages ${build}/packages/*.tar.gz ${build}/packages/*.deb)
   list(SORT archives)
   if(NOT archives)
     message(FATAL_ERROR "cpack made no .tar.gz or .deb in ${build}/packages")
+  endif()
+  if(DEB AND NOT (archives MATCHES "(^|;)kavendil_[^;]*\\.deb(;|$)" AND archives MATCHES
+                                                                      "(^|;)kavendil-dbgsym_[^;]*\\.deb(;|$)"))
+    message(FATAL_ERROR "cpack made not both .debs (main and dbgsym) in ${build}/packages: [${archives}]")
   endif()
   set(files_${tree} bin/kavendil.so)
   set(base_${tree} ${build})

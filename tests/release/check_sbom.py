@@ -99,6 +99,11 @@ def check(package, work):
             data = handle.read()
         if not data.startswith(BINARY) and not path.endswith(".js"):
             continue
+        # A separate debug file holds no code, only the names and lines of
+        # what its binary was built from (CLI11's among them for the
+        # evaluator's): the binary itself is the one that contains it.
+        if path.endswith(".debug"):
+            continue
         in_file = {component for component, marker in MARKERS.items() if marker in data}
         found |= in_file
         for component in sorted(in_file & set(components)):

@@ -54,7 +54,9 @@ if ! cmp "$first/SHA256SUMS" "$second/SHA256SUMS"; then
   echo "not reproducible: the files above differ (compare them with diffoscope)"
   exit 1
 fi
-for kind in '*.deb' '*.tar.gz' '*.zip' '*.whl' '*.tgz' 'kavendil-web-*.zip' '*.spdx.json'; do
+for kind in 'kavendil_*_amd64.deb' 'kavendil-dbgsym_*_amd64.deb' 'kavendil_*_arm64.deb' 'kavendil-dbgsym_*_arm64.deb' \
+  '*-linux-x86_64.tar.gz' '*-linux-aarch64.tar.gz' '*-windows-x64.zip' '*.whl' '*.tgz' 'kavendil-web-*.zip' \
+  '*.spdx.json'; do
   count=$(find "$first" -name "$kind" | wc -l)
   if [ "$count" -eq 0 ]; then
     echo "no $kind in the release"
