@@ -13,8 +13,9 @@ work=$2
 for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git emcc npm wat2wasm wasm-metadce; do
   command -v $tool >/dev/null || missing "needs $tool (tools/debian-packages.sh --install)"
 done
-python3 -c 'import scikit_build_core, pip' 2>/dev/null ||
-  missing "needs a python3 with scikit-build-core and pip on PATH for the wheel"
+# The wheel's target puts its build backend into a venv of its own.
+python3 -c 'import venv, ensurepip' 2>/dev/null ||
+  missing "needs python3's venv for the wheel (apt-get install python3-venv)"
 rm -rf "$work"
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 # The working tree as it is now, without build folders or git data: one
