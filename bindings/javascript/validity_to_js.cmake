@@ -1,20 +1,14 @@
 # Writes validity.mjs, the JavaScript form of tools/loader/validity.txt: the
 # temperatures where each correlation holds, per component.
-#   cmake -DINPUT=validity.txt -DOUTPUT=validity.mjs -P validity_to_js.cmake
-file(STRINGS ${INPUT} lines)
+#   cmake -DOUTPUT=validity.mjs -P validity_to_js.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ValidityTable.cmake)
+kavendil_validity_rows(rows)
 set(entries "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^#" OR line STREQUAL "")
-    continue()
-  endif()
-  if(NOT line MATCHES "^([A-Z0-9_]+) ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+) (.+)$")
-    message(FATAL_ERROR "${INPUT}: malformed line: ${line}")
-  endif()
-  string(
-    APPEND
-    entries
-    "  ${CMAKE_MATCH_1}: { nitrogen: [${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}], oxygen: [${CMAKE_MATCH_4}, ${CMAKE_MATCH_5}], phase: \"${CMAKE_MATCH_6}\" },\n"
-  )
+foreach(row IN LISTS rows)
+  kavendil_validity_fields("${row}")
+  string(APPEND entries "  ${validity_export}: { nitrogen: [${validity_n2_low}, ${validity_n2_high}], "
+         "oxygen: [${validity_o2_low}, ${validity_o2_high}], phase: \"${validity_what}\" },\n")
 endforeach()
 file(
   WRITE ${OUTPUT}
