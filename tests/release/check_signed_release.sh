@@ -3,8 +3,8 @@
 # The Windows part of a release made by tools/release.sh with a throwaway
 # code-signing certificate and OpenPGP key: the DLL and the evaluator in the
 # ZIP and the DLL in the wheel verify against the test CA; the set verifies
-X
-# DLL of the unsigned release in UNSIGNED_SET.
+# against the key's public half (tools/release/verify.sh); and the ZIP's DLL
+# without its signature is the DLL of the unsigned release in UNSIGNED_SET.
 set -euo pipefail
 source_dir=$1 unsigned_set=$(cd "$2" && pwd) work=$3
 . "$(dirname "$0")/helpers.sh"
