@@ -103,7 +103,18 @@ endif()
 # A package with a library in the system's library folder asks dpkg to run
 # ldconfig once it is installed or removed.
 file(WRITE ${PROJECT_BINARY_DIR}/package/deb-control/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_KAVENDIL_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/deb-control/triggers)
+# The Python package's bytecode, compiled on installation (py3compile) and
+# removed before removal (py3clean), as dh_python3 writes it for Debian's
+# own: no __pycache__ outlives the package. python3 brings python3-minimal,
+# which has both.
+# CPack keeps the files' modes: the scripts 0755 whatever the checkout's.
+file(
+  COPY ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+  DESTINATION ${PROJECT_BINARY_DIR}/package/deb-control
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_KAVENDIL_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_BINARY_DIR}/package/deb-control/triggers ${PROJECT_BINARY_DIR}/package/deb-control/postinst
+    ${PROJECT_BINARY_DIR}/package/deb-control/prerm)
 
 set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME kavendil-dbgsym)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)

@@ -26,7 +26,8 @@
 #   --sign-key ID             the key on the token (pkcs11: URI)
 #   --timestamp URL           an RFC 3161 time-stamp server (repeatable)
 #   OpenPGP signature over SHA256SUMS (SHA256SUMS.asc):
-#   --gpg-key ID              the key to sign with (from $GNUPGHOME)
+#   --gpg-key ID              the key to sign with, from $GNUPGHOME: the release
+#                             key of keys/README.md, which users check against
 # Each option may also be given in the environment: KAVENDIL_SIGN_PFX,
 # KAVENDIL_SIGN_PASSWORD_FILE, KAVENDIL_SIGN_PKCS11_MODULE, KAVENDIL_SIGN_PKCS11_CERT,
 # KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY.
@@ -176,4 +177,5 @@ say "checksums"
 say "done: $out"
 (cd "$out" && ls -l)
 [ -n "${signed:-}" ] && say "Windows binaries: $signed"
+[ -n "${KAVENDIL_GPG_KEY:-}" ] && say "check it as a user does: tools/release/verify.sh $out"
 exit 0

@@ -15,8 +15,10 @@
 # evaluator runs from the root and loads the root's module; the module is
 # the build's stripped one, gdb finds its source lines in the debug package
 # by build-id, and python3 imports the package from the root's
-# dist-packages. Without lintian or hardening-check those checks say so and
-# are left out; under CI=true they fail.
+# dist-packages. As root, it also installs the package with dpkg in a
+# mount namespace of its own, imports it and purges it: nothing is left.
+# Without lintian or hardening-check those checks say so and are left out;
+# under CI=true they fail.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
@@ -268,6 +270,43 @@ elseif(GDB)
   endif()
 else()
   message(STATUS "gdb not found: the dbgsym package's debug file is not read")
+endif()
+
+# The maintainer scripts compile the Python package's bytecode on
+# installation and remove it before removal, as Debian's Python packages do.
+run("dpkg-deb -e" ${DPKG_DEB} -e ${deb} ${WORK_DIR}/control)
+foreach(row "postinst|py3compile -p kavendil" "prerm|py3clean -p kavendil")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 script)
+  list(GET row 1 line)
+  if(NOT EXISTS ${WORK_DIR}/control/${script})
+    fail("the package has no ${script}")
+    continue()
+  endif()
+  file(READ ${WORK_DIR}/control/${script} text)
+  if(NOT text MATCHES "^#!/bin/sh\n" OR NOT text MATCHES "\nset -e\n" OR NOT text MATCHES "\n[ \t]*${line}\n")
+    fail("${script} is not a /bin/sh script with set -e that runs '${line}':\n${text}")
+  endif()
+endforeach()
+
+# Installed with dpkg, imported as root, purged: nothing is left (in a
+# mount namespace of its own, for the build machine's architecture).
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_arch OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET)
+if(EMULATOR OR NOT host_arch STREQUAL ARCH)
+  message(STATUS "not checked: installing and purging a .deb for ${ARCH} on ${host_arch}")
+else()
+  execute_process(
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_purge_deb.sh ${deb} ${WORK_DIR}/install-purge
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE purge_output
+    ERROR_VARIABLE purge_output)
+  message(STATUS "install, import and purge: exit ${status}\n${purge_output}")
+  if(status EQUAL 77)
+    message(STATUS "not checked: install, import and purge (${purge_output})")
+  elseif(NOT status EQUAL 0)
+    fail("install, import as root and purge (exit ${status}):\n${purge_output}")
+  endif()
 endif()
 
 stop_if_failed("Debian packages of ${BUILD_DIR}")

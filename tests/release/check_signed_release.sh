@@ -2,9 +2,9 @@
 # check_signed_release.sh SOURCE_DIR UNSIGNED_SET WORK_DIR
 # The Windows part of a release made by tools/release.sh with a throwaway
 # code-signing certificate and OpenPGP key: the DLL and the evaluator in the
-# ZIP and the DLL in the wheel verify against the test CA; SHA256SUMS checks
-# and its signature verifies; and the ZIP's DLL without its signature is the
-# DLL of the unsigned release in UNSIGNED_SET.
+# ZIP and the DLL in the wheel verify against the test CA; the set verifies
+# against the key's public half (tools/release/verify.sh); and the ZIP's DLL
+# without its signature is the DLL of the unsigned release in UNSIGNED_SET.
 set -euo pipefail
 source_dir=$1 unsigned_set=$(cd "$2" && pwd) work=$3
 . "$(dirname "$0")/helpers.sh"
@@ -22,9 +22,13 @@ SOURCE_DATE_EPOCH=$epoch "$source_dir/tools/release.sh" --only windows-x64 --bui
   exit 1
 }
 grep -q "Windows binaries: Authenticode-signed" "$work/release.log" || { echo "release.sh does not say it signed"; exit 1; }
+gpg --batch --armor --export "$test_gpg_key" >"$work/maker.asc"
+"$source_dir/tools/release/verify.sh" --keyring "$work/maker.asc" "$work/dist" >"$work/verify.log" || {
+  cat "$work/verify.log"
+  echo "the signed release does not verify against its maker's key"
+  exit 1
+}
 cd "$work/dist"
-sha256sum -c --quiet SHA256SUMS
-gpg --batch --verify SHA256SUMS.asc SHA256SUMS 2>/dev/null || { echo "SHA256SUMS.asc does not verify"; exit 1; }
 
 unpack() { mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$1"); }
 unpack "$work/dist"/kavendil-*-windows-x64.zip "$work/zip"

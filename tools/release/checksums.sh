@@ -4,10 +4,11 @@
 # key named in KAVENDIL_GPG_KEY, DIR/SHA256SUMS.asc: a detached, armored
 # signature by that key from $GNUPGHOME. A key with a passphrase reads it
 # from KAVENDIL_GPG_PASSPHRASE_FILE where given, else from gpg-agent.
-# Check a release with:
-#   sha256sum -c SHA256SUMS && gpg --verify SHA256SUMS.asc SHA256SUMS
+# A user checks a release with tools/release/verify.sh (docs/install.md):
+# the signature against keys/kavendil-release.asc only, then each file.
 set -euo pipefail
 dir=${1:?usage: checksums.sh DIR}
+release_key=$(cd "$(dirname "$0")/../.." && pwd)/keys/kavendil-release.asc
 cd "$dir"
 rm -f SHA256SUMS SHA256SUMS.asc
 sums=$(find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort |
@@ -29,3 +30,12 @@ fi
 gpg --batch --yes "${passphrase[@]}" --local-user "$KAVENDIL_GPG_KEY" --armor --detach-sign \
   --output SHA256SUMS.asc SHA256SUMS
 echo "checksums.sh: SHA256SUMS.asc signed by $KAVENDIL_GPG_KEY"
+# Users trust only the published key: say so when the set is signed by
+# another (a test key, or a new key not yet in keys/).
+published=$(gpg --batch --with-colons --show-keys "$release_key" 2>/dev/null |
+  awk -F: '/^fpr/ { print $10 }')
+signer=$(gpg --batch --with-colons --list-secret-keys "$KAVENDIL_GPG_KEY" | awk -F: '/^fpr/ { print $10 }')
+if ! grep -qxF -f <(printf '%s\n' "$published") <<<"$signer"; then
+  echo "checksums.sh: WARNING: $KAVENDIL_GPG_KEY is not the published release key (keys/kavendil-release.asc):" \
+    "users' checks refuse this signature"
+fi
