@@ -89,11 +89,12 @@ def glibc_version(text: str) -> Tuple[int, int]:
 
 def glibc_needed(shared_object: str, floor: Tuple[int, int]) -> Optional[Tuple[int, int]]:
     """The newest GLIBC_x.y version the file binds, `floor` if none is
-    newer; None without objdump."""
-    objdump = shutil.which("objdump")
-    if objdump is None:
+    newer, as `readelf -V` lists them (any machine's ELF); None without
+    readelf."""
+    readelf = shutil.which("readelf")
+    if readelf is None:
         return None
-    out = subprocess.run([objdump, "-T", shared_object], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run([readelf, "-V", "-W", shared_object], check=True, capture_output=True, text=True).stdout
     versions = [(int(a), int(b)) for a, b in re.findall(r"\bGLIBC_(\d+)\.(\d+)\b", out)]
     return max(versions + [floor])
 
@@ -118,7 +119,7 @@ def build_linux(source: str, work: str, glibc_floor: Tuple[int, int]) -> str:
             archive.extractall(scratch, shared)
         floors = [glibc_needed(os.path.join(scratch, n), glibc_floor) for n in shared]
     if any(f is None for f in floors):
-        print("build_wheel.py: no objdump: the wheel keeps its plain linux tag", file=sys.stderr)
+        print("build_wheel.py: no readelf: the wheel keeps its plain linux tag", file=sys.stderr)
         return wheel
     floor = max(f for f in floors if f is not None)
     print("build_wheel.py: the shared objects bind glibc %d.%d at most" % floor, file=sys.stderr)

@@ -9,8 +9,11 @@ here: nothing from PyPI ever goes into a system Python.
 
     run_in_venv.py wheel --wheel-dir DIR --venv DIR --version V [--numpy]
         Installs the kavendil wheel into a fresh venv, offline, runs the
-        package's tests there, then uninstalls it and checks that nothing
-        of it is left. With --numpy the venv sees the interpreter's
+        package's tests there and `python -m kavendil check` (the
+        verification data and the dense grids), then uninstalls it and
+        checks that nothing of it is left. The compiled loop is expected
+        in use exactly where the wheel has one and the interpreter is
+        CPython 3.11 or later (its stable ABI); the ctypes path elsewhere. With --numpy the venv sees the interpreter's
         site-packages (where numpy is installed: nothing is fetched);
         without, it is bare and numpy must be absent. Exits 77 (skipped)
         with a message when --numpy is asked of an interpreter without
@@ -27,6 +30,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -53,6 +57,11 @@ def make_venv(venv, system_site_packages=False):
     shutil.rmtree(venv, ignore_errors=True)
     run([sys.executable, "-m", "venv", venv] + (["--system-site-packages"] if system_site_packages else []))
     return venv_python(venv)
+
+
+def wheel_has(path, name):
+    with zipfile.ZipFile(path) as archive:
+        return name in archive.namelist()
 
 
 def tool(args):
@@ -115,15 +124,29 @@ def wheel(args):
     env.update(PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_CACHE_DIR="1")
     run([python, "-m", "pip", "install", "--no-index", "--no-deps", wheels[0]], env=env)
 
+    extension = wheel_has(wheels[0], "kavendil/_vector.abi3.so") and sys.version_info >= (3, 11)
     env.update(
         KAVENDIL_EXPECTED_VERSION=args.version,
         KAVENDIL_EXPECT_NUMPY="1" if args.numpy else "0",
-        KAVENDIL_EXPECT_EXTENSION="1" if "abi3" in os.path.basename(wheels[0]) else "0",
+        KAVENDIL_EXPECT_EXTENSION="1" if extension else "0",
     )
     with tempfile.TemporaryDirectory() as elsewhere:  # nothing importable from the source tree
         run([python, "-B", "-m", "unittest", "discover", "-v", "-s", HERE, "-t", HERE, "-p", "test_*.py"],
             env=env, cwd=elsewhere)
         run([python, "-B", "-m", "kavendil"], env=env, cwd=elsewhere)
+        check = subprocess.run([python, "-B", "-m", "kavendil", "check"], env=env, cwd=elsewhere,
+                               capture_output=True, text=True)
+        print(check.stdout + check.stderr, flush=True)
+        if check.returncode != 0:
+            sys.exit("python -m kavendil check exited %d" % check.returncode)
+        # The dense grids need compiled code: the loop, or the host library
+        # the ctypes path calls. A wheel that has either runs them.
+        grids_expected = extension or wheel_has(wheels[0], "kavendil/kavendil_host.so")
+        if grids_expected and ("dense grid" not in check.stdout or "not run" in check.stdout):
+            sys.exit("python -m kavendil check did not run every dense grid")
+    print("the Python tables and `python -m kavendil check` ran on CPython %s (%s), %s numpy, through %s"
+          % (sys.version.split()[0], sys.executable, "with" if args.numpy else "without",
+             "the compiled loop" if extension else "ctypes"), flush=True)
 
     run([python, "-m", "pip", "uninstall", "--yes", "kavendil"], env=env)
     after = files_under(args.venv)
