@@ -325,7 +325,14 @@ def _ulps(result: float, expected: float) -> float:
         return 0.0
     if not (math.isfinite(result) and math.isfinite(expected)):
         return math.inf
-    return abs(result - expected) / math.ulp(expected)
+    return abs(result - expected) / _ulp(expected)
+
+
+def _ulp(x: float) -> float:
+    """math.ulp of a finite x, on every CPython (math has it from 3.9)."""
+    if x == 0.0:
+        return math.ldexp(1.0, -1074)
+    return math.ldexp(1.0, max(math.frexp(x)[1] - 53, -1074))
 
 
 def run_case(module: "Module", case: Case) -> Tuple[Optional[str], int]:
