@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
 
 import numpy
 
@@ -99,9 +100,41 @@ def best_ns(function, n, repetitions=15):
     return best / n
 
 
+# Each export at a state inside and one outside the range where its
+# correlation holds (tools/loader/validity.txt).
+RANGE_ROWS = (
+    ("cp", lambda T, z: kavendil.cp(T, z), 300.0, 1500.0),
+    ("cv", lambda T, z: kavendil.cv(T, z), 300.0, 1500.0),
+    ("enthalpy", lambda T, z: kavendil.enthalpy(T, z), 290.0, 500.0),
+    ("viscosity", lambda T, z: kavendil.viscosity(T, z), 70.0, 300.0),
+)
+SCALAR_TARGET, ARRAY_TARGET = 1.5, 1.1
+
+
+def in_and_out_of_range(calls, n):
+    """Per export: one state and an array of n, inside and outside the range,
+    with the warning (made once a call) ignored by the filter."""
+    print("each export inside and outside its range: ns a call (one state), ns a value (%d states)" % n)
+    print("%-10s %9s %9s %6s %6s %9s %9s %6s %6s" % ("export", "in", "out", "ratio", "1.5", "in[]", "out[]",
+                                                     "ratio", "1.1"))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        for name, call, inside, outside in RANGE_ROWS:
+            one_in = min(per_call(lambda: call(inside, AIR), calls)[0] for _ in range(3))
+            one_out = min(per_call(lambda: call(outside, AIR), calls)[0] for _ in range(3))
+            T_in, T_out = numpy.full(n, inside), numpy.full(n, outside)
+            many_in = min(best_ns(lambda: call(T_in, AIR), n, 5) for _ in range(3))
+            many_out = min(best_ns(lambda: call(T_out, AIR), n, 5) for _ in range(3))
+            scalar, array = one_out / one_in, many_out / many_in
+            print("%-10s %9.0f %9.0f %6.2f %6s %9.2f %9.2f %6.2f %6s" % (
+                name, one_in, one_out, scalar, "ok" if scalar <= SCALAR_TARGET else "MISSED", many_in, many_out,
+                array, "ok" if array <= ARRAY_TARGET else "MISSED"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--calls", type=int, default=200_000)
+    parser.add_argument("--n", type=int, default=100_000, help="states of the in/out-of-range arrays")
     args = parser.parse_args()
     module = kavendil.default_module()
     if not module.uses_extension:
@@ -137,7 +170,9 @@ def main():
     print("%-60s %8.0f (%.0f): %.2fx the quiet median" % (name + ", one busy thread", median, best,
                                                             median / quiet[name]))
 
-    n = 1_000_000
+    in_and_out_of_range(args.calls, args.n)
+
+    n = 1_000_000 if args.calls >= 100_000 else 10_000
     T = numpy.linspace(250.0, 1100.0, n, endpoint=False)
     Z = numpy.empty((n, 2))
     Z[:, 0] = 0.79 - 0.5 * (numpy.arange(n) % 2)
@@ -150,8 +185,8 @@ def main():
             ours = best_ns(call, n)
             rounds.append((ours / c_ns, c_ns, ours))
         ratio, c_ns, ours = sorted(rounds)[ROUNDS // 2]
-        print("10^6 temperatures, %-16s C loop %6.2f ns/value, kavendil.cp %6.2f ns/value: %.2fx (rounds: %s)" % (
-            what, c_ns, ours, ratio, ", ".join("%.2f" % r[0] for r in rounds)))
+        print("%d temperatures, %-16s C loop %6.2f ns/value, kavendil.cp %6.2f ns/value: %.2fx (rounds: %s)" % (
+            n, what, c_ns, ours, ratio, ", ".join("%.2f" % r[0] for r in rounds)))
 
 
 if __name__ == "__main__":
