@@ -30,16 +30,6 @@ fail() {
   exit 1
 }
 
-# The published key: its fingerprint is the one keys/README.md and
-# docs/install.md give, in gpg's groups of four.
-published=$(gpg --batch --with-colons --show-keys "$source_dir/keys/kavendil-release.asc" 2>/dev/null |
-  awk -F: '/^fpr/ { print $10; exit }')
-[ ${#published} -eq 40 ] || fail "keys/kavendil-release.asc holds no key"
-grouped=$(sed -E 's/(.{4})/\1 /g; s/ $//; s/^(.{24}) /\1  /' <<<"$published")
-for doc in keys/README.md docs/install.md; do
-  grep -qF "$grouped" "$source_dir/$doc" || fail "$doc does not give the release key's fingerprint $grouped"
-done
-
 # Without a key: SHA256SUMS only.
 KAVENDIL_GPG_KEY= "$source_dir/tools/release/checksums.sh" "$work/set"
 [ ! -e "$work/set/SHA256SUMS.asc" ] || fail "SHA256SUMS.asc without a key"
@@ -53,6 +43,17 @@ KAVENDIL_GPG_KEY= "$source_dir/tools/release/checksums.sh" "$work/set"
 # alone is the keyring the checks trust.
 make_test_gpg_key
 maker=$test_gpg_key
+
+# The published key, read in the test's GNUPGHOME: its fingerprint is the
+# one keys/README.md and docs/install.md give, in gpg's groups of four.
+published=$(gpg --batch --with-colons --show-keys "$source_dir/keys/kavendil-release.asc" 2>/dev/null |
+  awk -F: '/^fpr/ { print $10; exit }')
+[ ${#published} -eq 40 ] || fail "keys/kavendil-release.asc holds no key"
+grouped=$(sed -E 's/(.{4})/\1 /g; s/ $//; s/^(.{24}) /\1  /' <<<"$published")
+for doc in keys/README.md docs/install.md; do
+  grep -qF "$grouped" "$source_dir/$doc" || fail "$doc does not give the release key's fingerprint $grouped"
+done
+
 gpg --batch --quiet --passphrase '' --quick-generate-key 'someone else <someone@invalid>' ed25519 sign 1d
 other=$(gpg --batch --with-colons --list-secret-keys 'someone else' | awk -F: '/^fpr/ { print $10; exit }')
 gpg --batch --armor --export "$maker" >"$work/maker.asc"
