@@ -184,7 +184,9 @@ def build_pure(source: str, work: str, modules: List[str], build_info: str, tag:
         "Requires-Python: " + project["requires-python"],
     ] + ["Classifier: " + c for c in project.get("classifiers", [])]
     files[dist_info + "/METADATA"] = ("\n".join(metadata) + "\n").encode()
-    files[dist_info + "/WHEEL"] = wheel_metadata([tag], pure=False)
+    python, abi, platforms = tag.split("-")
+    files[dist_info + "/WHEEL"] = wheel_metadata(["%s-%s-%s" % (python, abi, p) for p in platforms.split(".")],
+                                                 pure=False)
     with open(os.path.join(source, "LICENSE"), "rb") as handle:
         files[dist_info + "/LICENSE"] = handle.read()
     os.makedirs(work, exist_ok=True)
