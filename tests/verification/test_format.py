@@ -86,10 +86,15 @@ class BothReaders(unittest.TestCase):
                         out.write(content)
                     self.refused(path, message)
 
-    @unittest.skipUnless(os.path.exists("/dev/zero") and os.environ.get("KAVENDIL_MODULE"),
-                         "no /dev/zero or no module")
+    @unittest.skipUnless(os.environ.get("KAVENDIL_MODULE"), "KAVENDIL_MODULE names no module")
     def test_an_endless_line_is_refused_in_bounded_memory(self):
-        self.refused("/dev/zero", ":1: a line holds at most %d bytes" % _verification.MAX_LINE_BYTES)
+        # A regular file far longer than a line may be: the evaluator refuses
+        # devices such as /dev/zero before reading them.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "endless.txt")
+            with open(path, "wb") as out:
+                out.write(b"\0" * (64 * _verification.MAX_LINE_BYTES))
+            self.refused(path, ":1: a line holds at most %d bytes" % _verification.MAX_LINE_BYTES)
 
     def test_a_well_formed_file_reads(self):
         with tempfile.TemporaryDirectory() as folder:
