@@ -585,6 +585,11 @@ static int read_text(const char *name, const char *text, size_t length, reading 
     say(m, "%s: not a verification file: no line '%s'", name, header_line);
     return 0;
   }
+  if (!r->closed) {
+    say(m, "%s: truncated: it ends after %lld %s without its closing line 'end CASES BLAKE2B'",
+        name, (long long)r->cases, r->cases == 1 ? "case" : "cases");
+    return 0;
+  }
   if (r->cases == 0) {
     say(m, "%s: holds no cases", name);
     return 0;

@@ -3,7 +3,7 @@
 // programs' folder; $KAVENDIL_VERIFICATION_CASES overrides it) run through
 // the host library's reader and judge, and every dense grid's digest
 // recomputed, on threads and on one. The data is thereby proven against the
-// module that the project builds.
+// module that the project builds; a file cut short anywhere is refused.
 #include "exports.h"
 #include "kavendil_host.h"
 #include "module_loader.h"
@@ -72,6 +72,7 @@ TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
   for (const Verdict *run : {&threads, &one}) {
     EXPECT_EQ(run->status, 0) << run->error;
     EXPECT_GT(run->report.cases, 0);
+    EXPECT_EQ(run->report.cases, run->report.expected_cases);
     EXPECT_EQ(run->report.failed, 0);
     for (int p = 0; p < KVH_EXPORTS; ++p) {
       SCOPED_TRACE(kvh_export(p)->name);
@@ -107,6 +108,75 @@ TEST(VerificationData, EachDigestAloneMatchesTheData) {
   unsigned char digest[32];
   EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_ENTHALPY, digest, nullptr), -1);
   EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_VISCOSITY, digest, nullptr), -1);
+}
+
+// The data cut at each kind of place is refused as incomplete or malformed,
+// and nothing runs.
+TEST(VerificationData, ATruncatedFileIsRefused) {
+  const std::string &text = data();
+  const std::size_t header = text.find("kavendil-verification 1\n");
+  const std::size_t first_case = text.find("\nXT48IF_") + 1;
+  const std::size_t digests = text.find("\ndigest ") + 1;
+  const std::size_t closing = text.rfind("\nend ") + 1;
+  ASSERT_NE(header, std::string::npos);
+  ASSERT_NE(digests, 0u);
+  ASSERT_NE(closing, 0u);
+  const std::size_t between_cases = text.find("\nXT48IF_", first_case + 1000) + 1;
+  const struct {
+    const char *where;
+    std::size_t length;
+    const char *message;
+  } rows[] = {
+      {"nothing", 0, "cases.txt: not a verification file"},
+      {"inside the opening comments", header / 2, "cases.txt: not a verification file"},
+      {"inside the header", header + 10, "cases.txt:"},
+      {"after the header", header + 24, "cases.txt: truncated: it ends after "},
+      {"inside the first case", first_case + 40, "cases.txt:"},
+      {"inside a case's comment", text.find(" # ", first_case) + 5,
+       "cases.txt: truncated: it ends after "},
+      {"between cases", between_cases, "cases.txt: truncated: it ends after "},
+      {"before the digests", digests, "cases.txt: truncated: it ends after "},
+      {"inside a digest", digests + 50, "cases.txt:"},
+      {"after the digests", closing, "cases.txt: truncated: it ends after "},
+      {"inside the closing line's count", closing + 6, "cases.txt:"},
+      {"inside the closing line's digest", closing + 40, "cases.txt:"},
+      {"before the closing line's last digit", text.size() - 2, "cases.txt:"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.where);
+    ASSERT_LE(row.length, text.size());
+    const Verdict run = verify(text.substr(0, row.length), 1, 1);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error.rfind(row.message, 0), 0u) << run.error;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.report.passed, 0);
+  }
+  // Without its last LF the file is whole.
+  EXPECT_EQ(verify(text.substr(0, text.size() - 1), 0, 1).status, 0);
+}
+
+// A case taken out, or one changed, with the closing line left as it was.
+TEST(VerificationData, AFileChangedUnderItsClosingLineIsRefused) {
+  const std::string &text = data();
+  const std::size_t first_case = text.find("\nXT48IF_") + 1;
+  const std::size_t next = text.find('\n', first_case) + 1;
+  std::string without = text;
+  without.erase(first_case, next - first_case);
+  const Verdict shorter = verify(without, 0, 1);
+  EXPECT_EQ(shorter.status, 2);
+  EXPECT_NE(shorter.error.find("truncated: "), std::string::npos) << shorter.error;
+  EXPECT_NE(shorter.error.find(" of "), std::string::npos) << shorter.error;
+
+  std::string changed = text;
+  changed[text.find(" # ", first_case) + 3] ^= 1; // a comment's byte
+  const Verdict altered = verify(changed, 0, 1);
+  EXPECT_EQ(altered.status, 2);
+  EXPECT_NE(altered.error.find("do not give its BLAKE2B"), std::string::npos) << altered.error;
+
+  const Verdict appended = verify(text + "# more\n", 0, 1);
+  EXPECT_EQ(appended.status, 2);
+  EXPECT_NE(appended.error.find("nothing may follow the closing line"), std::string::npos)
+      << appended.error;
 }
 
 // Digests from Python's hashlib.blake2b(data, digest_size=32), the input

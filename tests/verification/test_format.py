@@ -143,7 +143,7 @@ class EveryFrontEnd(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "good.txt")
             with open(path, "wb") as out:
-                out.write(unescape("# a comment\\n\\t \\n{H}{C} # T = 300 K\\n{C}\\n"))
+                out.write(unescape("# a comment\\n\\t \\n{H}{C} # T = 300 K\\n{C}\\n{E}"))
             for who, command in self.runs(path):
                 with self.subTest(who):
                     status, out, err = run(command)

@@ -12,6 +12,7 @@ could have. Each runs through every generated case under the file's acceptance
 rules, read back from the text the generator writes.
 """
 
+import hashlib
 import itertools
 import math
 import os
@@ -352,6 +353,15 @@ class TheOracle(unittest.TestCase):
 class TheData(unittest.TestCase):
     def test_the_same_text_every_run(self):
         self.assertEqual(g.build().text(), TEXT)
+
+    def test_the_closing_line_counts_the_cases_and_digests_the_bytes_before_it(self):
+        for text in (TEXT, g.build().text(per_group=g.FIXTURE_CASES)):
+            body, closing = text[:-1].rsplit("\n", 1)
+            body += "\n"
+            label, count, digest = closing.split(" ")
+            self.assertEqual(label, "end")
+            self.assertEqual(int(count), len(read_cases(body)))
+            self.assertEqual(digest, hashlib.blake2b(body.encode("utf-8"), digest_size=32).hexdigest())
 
     def test_every_export_meets_every_count_and_both_shapes_of_y(self):
         for export in (g.MOLAR_MASS, g.ENTHALPY, g.CP, g.CV, g.VISCOSITY):

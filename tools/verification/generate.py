@@ -21,6 +21,10 @@ numpy's float64 elementwise operations, each of which rounds once and
 contracts nothing: the formulas in their fixed order, an array at a time.
 Without numpy (Debian: python3-numpy) nothing is written.
 
+The file ends in its closing line, "end CASES BLAKE2B": the number of cases
+and the BLAKE2b-256 of every byte before that line, so that a reader tells a
+whole file from a truncated or altered one.
+
 The evaluator's own tests use a named subset of the cases, FIXTURE_CASES of
 each group, written to tests/eval/fixture-cases.txt.
 """
@@ -432,7 +436,14 @@ class Builder:
             lines.append("")
             lines.append("# Digests: BLAKE2b-256 of each export's result bits over its dense grid")
             lines.extend(digests)
-        return "\n".join(lines) + "\n"
+        return closed("\n".join(lines) + "\n", sum(len(cases[:per_group]) for _, cases in self.groups))
+
+
+def closed(text, cases):
+    """The text with its closing line: the count of cases and the BLAKE2b-256
+    of every byte before the line."""
+    digest = hashlib.blake2b(text.encode("utf-8"), digest_size=32).hexdigest()
+    return text + "end %d %s\n" % (cases, digest)
 
 
 # ---------------------------------------------------------------- inputs
