@@ -34,11 +34,13 @@
 extern "C" {
 #endif
 
+/* The shared library (kavendil_host.so / .dll) exports the kvh_ names and
+ * nothing else; the static library, linked into a front end, exports none. */
 #if defined(_WIN32) && defined(KVH_BUILDING_SHARED)
 #define KVH_API __declspec(dllexport)
 #elif defined(_WIN32) && defined(KVH_USING_SHARED)
 #define KVH_API __declspec(dllimport)
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) && defined(KVH_BUILDING_SHARED)
 #define KVH_API __attribute__((visibility("default")))
 #else
 #define KVH_API
@@ -93,6 +95,8 @@ KVH_API int kvh_module_check_file(const char *path, char *error, size_t size);
 /* Checks, loads by path and resolves the five exports; -1 with a message. */
 KVH_API int kvh_module_load(kvh_module *module, const char *path, char *error, size_t size);
 KVH_API void kvh_module_unload(kvh_module *module);
+/* The module's file name on this platform: "kavendil.so" or "kavendil.dll". */
+KVH_API const char *kvh_module_file_name(void);
 /* A module whose exports the host resolved itself (WebAssembly, ctypes). */
 KVH_API void kvh_module_from(kvh_module *module, const kavendil_routine routines[KVH_EXPORTS]);
 
@@ -111,6 +115,7 @@ enum kvh_code {
   KVH_H_OUTSIDE,        /* "h = 99 kJ/mol lies outside ... where the enthalpy rises with T" */
   KVH_RANGE_SYNTAX,     /* the evaluator's and the page's -T syntax */
   KVH_TOO_MANY_ROWS,
+  KVH_BAD_CALL, /* a property, grid or module this library does not know: a front end's fault */
   KVH_CODES
 };
 
@@ -119,13 +124,16 @@ enum kvh_operand_name { KVH_OPERAND_T, KVH_OPERAND_Z1, KVH_OPERAND_Z2, KVH_OPERA
 #define KVH_MAX_DIMS 32
 
 typedef struct {
-  int code;              /* enum kvh_code */
-  int operand;           /* enum kvh_operand_name */
-  int ndim;              /* rank of the operand's own index (0: a scalar) */
-  int64_t index[KVH_MAX_DIMS];
-  int64_t state;         /* flat index in the call's grid, -1 for none */
-  double value;          /* the value refused (the sum for KVH_Z_SUM) */
-  double low, high;      /* the bounds a value missed, where they apply */
+  int code;                    /* enum kvh_code */
+  int property;                /* enum kvh_property of the call */
+  int operand;                 /* enum kvh_operand_name */
+  int ndim;                    /* rank of the operand's own index (0: a scalar) */
+  int64_t index[KVH_MAX_DIMS]; /* KVH_COUNT: the count itself in index[0] */
+  int64_t state;               /* flat index in the call's grid, -1 for none */
+  double value;                /* the value refused (the sum for KVH_Z_SUM) */
+  double low, high;            /* the bounds a value missed, where they apply */
+  double top;                  /* KVH_H_OUTSIDE: the temperature at the top of the rising range */
+  int basis;                   /* enum kvh_basis of the value (its unit in the message) */
 } kvh_problem;
 
 /* Formats the message of a problem ("T[3] = -5 K: ..."); returns the length
@@ -134,6 +142,10 @@ KVH_API size_t kvh_message(const kvh_problem *problem, char *buffer, size_t size
 /* The constant text of a property's range warning, e.g. "cp: the
  * correlation holds from 250 K to 1100 K (ideal gas)". */
 KVH_API const char *kvh_range_text(int property);
+/* Whether T lies outside the range where the property's correlation holds
+ * for the components that enter its value: those the count sums (both for
+ * the exports that do not read it) whose fraction is not 0. */
+KVH_API int kvh_outside_range(int property, int64_t count, double T, double z1, double z2);
 
 /* ---- Loops over states. */
 
@@ -167,17 +179,17 @@ typedef struct {
 } kvh_request;
 
 typedef struct {
-  kvh_problem refusal;    /* code KVH_OK, or why the call (or first state) was refused */
-  int64_t invalid;        /* states given NaN under KVH_INVALID_NAN */
-  int64_t outside;        /* states outside the range where the correlation holds */
+  kvh_problem refusal;       /* code KVH_OK, or why the call (or first state) was refused */
+  int64_t invalid;           /* states given NaN under KVH_INVALID_NAN */
+  int64_t outside;           /* states outside the range where the correlation holds */
   kvh_problem first_outside; /* its location and T (code KVH_OK) */
 } kvh_report;
 
 /* out = the property at every state of the grid, each value with the bits
  * of one raw call of the export. Returns 0; or -1 when the call is refused
  * (report->refusal says why, and nothing was written). */
-KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request,
-                         const kvh_grid *grid, kvh_report *report);
+KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh_grid *grid,
+                         kvh_report *report);
 /* One state: the same rules as a grid of one. */
 KVH_API int kvh_evaluate_one(const kvh_module *module, const kvh_request *request, double T,
                              double z1, double z2, double *out, kvh_report *report);
@@ -187,16 +199,27 @@ KVH_API void kvh_grid_1d(kvh_grid *grid, int64_t n, const double *T, ptrdiff_t T
                          ptrdiff_t z2_stride, double *out, ptrdiff_t out_stride);
 
 /* ---- The evaluator's temperature syntax: T, or START:STOP:STEP with STOP
- * included when a step lands on it within rounding; at most max_rows. */
+ * included when a step lands on it within rounding; at most max_rows rows
+ * (a range of exactly max_rows is accepted, one more refused). */
 typedef struct {
   double start, step, stop;
-  int64_t rows;
+  int64_t rows;     /* 1 for a single temperature */
   int stop_on_step; /* the last row is STOP itself */
 } kvh_temperatures;
 
+/* Texts longer than this are refused unread. */
+#define KVH_TEMPERATURES_MAX_TEXT 256
+
+/* 0, or -1 with the message in error ("T = -5 K: ...", "temperature range
+ * '1:2:0' has a step of zero"). */
 KVH_API int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows,
-                                   kvh_temperatures *out, kvh_problem *problem);
+                                   kvh_temperatures *out, char *error, size_t size);
+/* Row 0 .. rows - 1 of a parsed range. */
 KVH_API double kvh_temperature_at(const kvh_temperatures *t, int64_t row);
+
+/* The shortest decimal that reads back as the same double ("0.1", "1e-06",
+ * "inf", "nan"), as the messages print numbers; returns its length. */
+KVH_API size_t kvh_format_number(double value, char *buffer, size_t size);
 
 /* ---- The verification data, its judge, the dense grids and BLAKE2b.
  * docs/verification.md states the format and the acceptance rule. */
