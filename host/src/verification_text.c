@@ -85,6 +85,9 @@ void kvh_text_number(char *out, size_t size, double value) {
       append(fixed, sizeof fixed, &used, "0");
     }
     append(fixed, sizeof fixed, &used, digits);
+  } else if (exponent >= n - 1) {
+    /* A whole number: its exact digits, as std::to_chars writes them. */
+    snprintf(fixed, sizeof fixed, "%.0f", value);
   } else {
     for (int k = 0; k < n || k <= exponent; ++k) {
       if (k == exponent + 1) {

@@ -10,10 +10,16 @@
 #include "module_under_test.h"
 #include "verification_file.h"
 
+extern "C" {
+#include "verification_text.h"
+}
+
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,8 +74,9 @@ Verdict verify(const std::string &text, int grids, int threads) {
 
 TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
   const Verdict threads = verify(data(), 1, 3);
+  const Verdict two = verify(data(), 1, 2); // one thread computes two grids
   const Verdict one = verify(data(), 1, 1);
-  for (const Verdict *run : {&threads, &one}) {
+  for (const Verdict *run : {&threads, &two, &one}) {
     EXPECT_EQ(run->status, 0) << run->error;
     EXPECT_GT(run->report.cases, 0);
     EXPECT_EQ(run->report.cases, run->report.expected_cases);
@@ -85,6 +92,7 @@ TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
   }
   // The same report, line for line.
   EXPECT_EQ(threads.lines, one.lines);
+  EXPECT_EQ(two.lines, one.lines);
 }
 
 // Each grid alone gives the digest the data holds for it.
@@ -218,6 +226,49 @@ TEST(Blake2b, AgreesWithAnotherImplementation) {
       EXPECT_EQ(hex, row.digest);
     }
   }
+}
+
+// The report prints doubles as C++'s std::to_chars does (the shortest
+// decimal that reads back, fixed or scientific, whichever is shorter): an
+// implementation of its own, checked against the standard library's.
+TEST(ReportText, NumbersAreTheShortestRoundTripDecimals) {
+  std::vector<double> values{0.0,
+                             -0.0,
+                             300.0,
+                             1e20,
+                             1e21,
+                             0.001,
+                             1e-5,
+                             5e-324,
+                             0.1,
+                             1.5e-7,
+                             12.5,
+                             1e15,
+                             1e16,
+                             123456,
+                             0.79,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308};
+  std::uint64_t state = 20270102;
+  for (int k = 0; k < 20000; ++k) { // bit patterns drawn evenly, NaN and infinity left out
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double value = kvh_text_double_of(state);
+    if (value - value == 0.0) {
+      values.push_back(value);
+    }
+  }
+  for (const double value : values) {
+    char expected[64];
+    const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    char found[64];
+    kvh_text_number(found, sizeof found, value);
+    EXPECT_EQ(std::string(found), std::string(expected, end)) << std::hexfloat << value;
+  }
+  char text[64];
+  kvh_text_number(text, sizeof text, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_STREQ(text, "nan");
+  kvh_text_number(text, sizeof text, -std::numeric_limits<double>::infinity());
+  EXPECT_STREQ(text, "-inf");
 }
 
 } // namespace
