@@ -72,10 +72,14 @@ def run(command):
 
 
 def python_reads_with_the_host_library():
-    """Whether the package's check hands the file to the host library; one
-    that still holds a reader of its own (kavendil/_verification.py) knows
-    no closing line and is left out."""
-    return bool(PYTHON_PATH) and not os.path.exists(os.path.join(PYTHON_PATH, "kavendil", "_verification.py"))
+    """Whether the package's check hands the file to the host library
+    (kvh_verify); a package that still holds a reader of its own knows no
+    closing line and is left out."""
+    try:
+        with open(os.path.join(PYTHON_PATH, "kavendil", "_verification.py"), encoding="utf-8") as handle:
+            return "kvh_verify" in handle.read()
+    except OSError:
+        return False
 
 
 class EveryFrontEnd(unittest.TestCase):
