@@ -28,24 +28,33 @@ bool read_file(const std::string &path, std::string &text, std::string &error) {
     error = path + ": not a regular file";
     return false;
   }
+  constexpr auto limit = static_cast<std::size_t>(KVH_VERIFICATION_MAX_BYTES);
+  const auto too_large = [&] {
+    error = path + ": larger than " + std::to_string(limit) + " bytes, not verification data";
+    return false;
+  };
+  if (std::filesystem::file_size(path, status_error) > limit && !status_error) {
+    return too_large();
+  }
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = "cannot open the verification data " + path;
     return false;
   }
-  // One byte more than the limit tells a file that is too large.
-  constexpr auto limit = static_cast<std::size_t>(KVH_VERIFICATION_MAX_BYTES);
-  text.resize(limit + 1);
-  const std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
+  // Read a block at a time: a file that grows past the limit while it is
+  // read is refused too.
+  text.clear();
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) {
+    if (text.size() + got > limit) {
+      return too_large();
+    }
+    text.append(block, got);
+  }
   if (std::ferror(file.get()) != 0) {
     error = "cannot read the verification data " + path;
     return false;
   }
-  if (got > limit) {
-    error = path + ": larger than " + std::to_string(limit) + " bytes, not verification data";
-    return false;
-  }
-  text.resize(got);
   return true;
 }
 
