@@ -18,14 +18,9 @@ struct FileCloser {
 
 bool read_file(const std::string &path, std::string &text, std::string &error) {
   // A FIFO or a device would block or never end: only a regular file is read.
-  std::error_code status_error;
-  const auto status = std::filesystem::status(path, status_error);
-  if (status_error || !std::filesystem::exists(status)) {
-    error = "cannot open the verification data " + path;
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    error = path + ": not a regular file";
+  char why[512];
+  if (kvh_check_regular_file(path.c_str(), why, sizeof why) != 0) {
+    error = why;
     return false;
   }
   constexpr auto limit = static_cast<std::size_t>(KVH_VERIFICATION_MAX_BYTES);
@@ -33,7 +28,8 @@ bool read_file(const std::string &path, std::string &text, std::string &error) {
     error = path + ": larger than " + std::to_string(limit) + " bytes, not verification data";
     return false;
   };
-  if (std::filesystem::file_size(path, status_error) > limit && !status_error) {
+  std::error_code size_error;
+  if (std::filesystem::file_size(path, size_error) > limit && !size_error) {
     return too_large();
   }
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
