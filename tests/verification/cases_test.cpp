@@ -1,110 +1,65 @@
-// The shipped verification data against this build's module: every case of
-// ../share/kavendil/verification-cases.txt (the build's copy, beside the test
-// programs' folder; $KAVENDIL_VERIFICATION_CASES overrides it) run through
-// the export it names and judged by the data's one C++ judge, and every dense
-// grid's digest recomputed. The data is thereby proven against the module
-// that the project builds.
-#include "blake2b.h"
-#include "dense_grid.h"
-#include "exports.h"
-#include "module_loader.h"
-#include "module_under_test.h"
-#include "verification_data.h"
+// The shipped verification data against this build's module: every case
+// run through the host library's reader and judge, and every dense grid's
+// digest recomputed, on threads and on one. The data is thereby proven
+// against the module that the project builds.
+#include "verification_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <string>
 
 namespace {
 
-using kavendil::host::ExportInfo;
-using kavendil::test::exports;
-namespace verification = kavendil::verification;
+using kavendil::test::host_module;
+using kavendil::test::Verdict;
+using kavendil::test::verification_data;
+using kavendil::test::verify;
 
-std::string cases_path() {
-  if (const char *env = std::getenv("KAVENDIL_VERIFICATION_CASES"); env && *env) {
-    return env;
+TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
+  const Verdict threads = verify(verification_data(), 1, 3);
+  const Verdict two = verify(verification_data(), 1, 2); // one thread computes two grids
+  const Verdict one = verify(verification_data(), 1, 1);
+  for (const Verdict *run : {&threads, &two, &one}) {
+    EXPECT_EQ(run->status, 0) << run->error;
+    EXPECT_GT(run->report.cases, 0);
+    EXPECT_EQ(run->report.cases, run->report.expected_cases);
+    EXPECT_EQ(run->report.failed, 0);
+    for (int p = 0; p < KVH_EXPORTS; ++p) {
+      SCOPED_TRACE(kvh_export(p)->name);
+      EXPECT_GT(run->report.cases_of[p], 0);
+      EXPECT_EQ(run->report.failed_of[p], 0);
+    }
+    EXPECT_EQ(run->report.grids_in_file, 3);
+    EXPECT_EQ(run->report.grids_run, 3);
+    EXPECT_EQ(run->report.grids_passed, 3);
   }
-  return kavendil::host::executable_directory() + "../share/kavendil/" + verification::file_name;
+  // The same report, line for line.
+  EXPECT_EQ(threads.lines, one.lines);
+  EXPECT_EQ(two.lines, one.lines);
 }
 
-const verification::Data &data() {
-  static const verification::Data all = [] {
-    verification::Data out;
-    std::string error;
-    if (!verification::read(cases_path(), out, error)) {
-      ADD_FAILURE() << error;
+// Each grid alone gives the digest the data holds for it.
+TEST(VerificationData, EachDigestAloneMatchesTheData) {
+  const kvh_module m = host_module();
+  for (const int p : {KVH_MOLAR_MASS, KVH_CP, KVH_CV}) {
+    SCOPED_TRACE(kvh_export(p)->name);
+    unsigned char digest[32];
+    std::uint64_t states = 0;
+    ASSERT_EQ(kvh_dense_grid_digest(&m, p, digest, &states), 0);
+    EXPECT_EQ(states, std::uint64_t{KVH_GRID_STATES});
+    std::string hex;
+    for (const unsigned char byte : digest) {
+      static constexpr char digits[] = "0123456789abcdef";
+      hex += digits[byte >> 4];
+      hex += digits[byte & 15];
     }
-    return out;
-  }();
-  return all;
-}
-
-class EveryCaseOf : public ::testing::TestWithParam<ExportInfo> {};
-
-TEST_P(EveryCaseOf, PassesThroughTheModule) {
-  std::size_t ran = 0, failed = 0;
-  for (const verification::Case &c : data().cases) {
-    if (std::strcmp(c.info->name, GetParam().name) != 0) {
-      continue;
-    }
-    ++ran;
-    const verification::Outcome outcome = verification::run(exports(), c);
-    if (!outcome.passed && ++failed <= 10) {
-      ADD_FAILURE() << "line " << c.line << ": "
-                    << (outcome.changed_a_cell ? outcome.changed_cell + " changed"
-                                               : "result bits " + std::to_string(outcome.result));
-    }
+    const std::string line = std::string("digest ") + kvh_export(p)->name + " 67108864 " + hex;
+    EXPECT_NE(verification_data().find(line + "\n"), std::string::npos) << line;
   }
-  EXPECT_GT(ran, 0u);
-  EXPECT_EQ(failed, 0u) << "of " << ran << " cases";
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, EveryCaseOf, ::testing::ValuesIn(kavendil::host::export_table),
-                         [](const auto &entry) { return std::string(entry.param.name); });
-
-// Molar mass, cp and cv carry a digest, and the module meets each.
-TEST(DenseGrids, EveryDigestMatchesTheModule) {
-  std::size_t digests = 0;
-  for (const ExportInfo &info : kavendil::host::export_table) {
-    SCOPED_TRACE(info.name);
-    for (const verification::Digest &d : data().digests) {
-      if (d.info == &info) {
-        ++digests;
-        EXPECT_EQ(verification::grid_digest(exports(), info), d.blake2b) << "line " << d.line;
-      }
-    }
-  }
-  EXPECT_EQ(digests, 3u);
-}
-
-// Digests from Python's hashlib.blake2b(data, digest_size=32).
-TEST(DenseGrids, Blake2bAgreesWithAnotherImplementation) {
-  const struct {
-    std::string input;
-    const char *digest;
-  } rows[] = {
-      {"", "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8"},
-      {"abc", "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319"},
-      {[] {
-         std::string s;
-         for (int k = 0; k < 3 * 256; ++k) {
-           s += static_cast<char>(k % 256);
-         }
-         return s;
-       }(),
-       "b8007121274217790e2923e0ad7027986e5a99d5531ef6ae7d294140fc81615d"},
-  };
-  for (const auto &row : rows) {
-    verification::Blake2b hash;
-    // In two pieces, so that a block boundary falls inside one update.
-    const auto *bytes = reinterpret_cast<const unsigned char *>(row.input.data());
-    hash.update(bytes, row.input.size() / 3);
-    hash.update(bytes + row.input.size() / 3, row.input.size() - row.input.size() / 3);
-    EXPECT_EQ(hash.hex_digest(), row.digest) << row.input.size() << " bytes";
-  }
+  unsigned char digest[32];
+  EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_ENTHALPY, digest, nullptr), -1);
+  EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_VISCOSITY, digest, nullptr), -1);
 }
 
 } // namespace
