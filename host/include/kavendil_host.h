@@ -258,14 +258,35 @@ typedef void (*kvh_verification_line)(void *context, const char *line);
  * 0: every case and grid passed; 1: a case or a digest failed; 2: the file
  * is malformed or incomplete (the message, naming the file and the line, in
  * error; nothing is reported). */
-KVH_API int kvh_verify(const kvh_module *module, const char *name, const char *text,
-                       size_t length, int grids, int threads, kvh_verification_report *report,
+KVH_API int kvh_verify(const kvh_module *module, const char *name, const char *text, size_t length,
+                       int grids, int threads, kvh_verification_report *report,
                        kvh_verification_line line, void *context, char *error, size_t size);
+
+/* One case of the data as read, for a tool that wants the states (the
+ * grid dump); positions 1-based, x the bits of each cell of X. */
+typedef struct {
+  int property;
+  int64_t count;
+  const int64_t *idx;
+  int positions;
+  int64_t iout;
+  const uint64_t *x;
+  int cells;
+  int64_t line;
+} kvh_verification_case;
+
+typedef void (*kvh_verification_case_fn)(void *context, const kvh_verification_case *c);
+
+/* Reads a whole, well-formed verification file as kvh_verify does and
+ * passes each case to `each`, in file order; 0, or 2 with the message. */
+KVH_API int kvh_verification_cases(const char *name, const char *text, size_t length,
+                                   kvh_verification_case_fn each, void *context, char *error,
+                                   size_t size);
 
 /* BLAKE2b-256 of the result bits of one export over its dense grid (molar
  * mass, cp or cv: 0; -1 for another export). */
-KVH_API int kvh_dense_grid_digest(const kvh_module *module, int property,
-                                  unsigned char digest[32], uint64_t *states);
+KVH_API int kvh_dense_grid_digest(const kvh_module *module, int property, unsigned char digest[32],
+                                  uint64_t *states);
 
 /* BLAKE2b with a digest of 1 to 64 bytes and no key (RFC 7693), for a
  * front end's own checks of the data. */
