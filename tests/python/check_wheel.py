@@ -29,7 +29,7 @@ import sys
 import zipfile
 
 PACKAGE = {"kavendil/__init__.py", "kavendil/__main__.py", "kavendil/_arguments.py", "kavendil/_verification.py",
-           "kavendil/_inputs.py", "kavendil/_inverse.py", "kavendil/_ranges.py",
+           "kavendil/_host.py", "kavendil/_marshal.py", "kavendil/_warning_classes.py",
            "kavendil/_build.py", "kavendil/py.typed", "kavendil/_build.pyi", "kavendil/_vector.pyi"}
 
 
