@@ -212,7 +212,7 @@ static int compute_row(context *c, const row *r, int64_t *index) {
     }
     /* The range is that of the temperature: the inverse's result. */
     const double at = inverse ? value : T;
-    if (!isnan(value) && kvh_outside_range(q->property, q->count, at, z1, z2)) {
+    if (!kvh_is_nan(value) && kvh_outside_range(q->property, q->count, at, z1, z2)) {
       if (c->report->outside == 0) {
         kvh_problem *first = &c->report->first_outside;
         first->operand = KVH_OPERAND_T;

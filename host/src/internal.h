@@ -4,6 +4,21 @@
 
 #include "kavendil_host.h"
 
+#include <stdint.h>
+#include <string.h>
+
+/* The classifications of a double, as functions of doubles: MinGW's
+ * isfinite and isnan macros convert their argument to float on one branch,
+ * which -Wconversion reports. */
+static inline int kvh_is_nan(double x) { return x != x; }
+static inline int kvh_is_finite(double x) { return x - x == 0.0; }
+static inline int kvh_is_inf(double x) { return !kvh_is_finite(x) && !kvh_is_nan(x); }
+static inline int kvh_sign_bit(double x) {
+  uint64_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  return (int)(bits >> 63);
+}
+
 /* One raw call of an export at one state, as any host makes it: T, the
  * unread second input, then the two fractions, in one vector. */
 double kvh_raw_call(const kvh_module *module, int property, int64_t count, double T, double z1,

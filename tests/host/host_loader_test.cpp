@@ -24,19 +24,6 @@
 
 namespace {
 
-std::vector<unsigned char> read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string write_copy(const std::string &name, const std::vector<unsigned char> &bytes) {
-  const std::string path = ::testing::TempDir() + "kvh-" + name;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 // The refusal of a file, or "" when it passes.
 std::string check_file(const std::string &path) {
   char error[512] = "";
@@ -78,6 +65,19 @@ TEST(HostLoader, StandInsRefusedBeforeLoading) {
 }
 
 #if defined(__ELF__) && (UINTPTR_MAX > 0xffffffffu)
+std::vector<unsigned char> read_all(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string write_copy(const std::string &name, const std::vector<unsigned char> &bytes) {
+  const std::string path = ::testing::TempDir() + "kvh-" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
 using Image = std::vector<unsigned char>;
 
 template <typename T> T field(const Image &image, std::size_t at) {

@@ -12,7 +12,7 @@ import unittest
 import warnings
 
 import kavendil
-from raw_export import bits, quiet
+from raw_export import bits, enter, quiet
 
 try:
     import numpy
@@ -51,7 +51,7 @@ class PublicNames(unittest.TestCase):
 
 class Bases(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def test_mass_basis_is_the_molar_value_per_kilogram(self):
         for module in modules():
@@ -169,7 +169,7 @@ class Unaligned(unittest.TestCase):
 @unittest.skipIf(pandas is None, "pandas is not installed here (pip install pandas)")
 class Pandas(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def test_a_series_gives_a_series_on_its_index(self):
         T = pandas.Series([300.0, 310.0, 320.0], index=["a", "b", "c"], name="T")
