@@ -1,9 +1,11 @@
 # KAVENDIL_WHEEL_INTERPRETERS: every CPython from 3.8 on that this machine
 # has and that makes virtual environments, one per version, the wheel's
 # tests install into: the interpreter that builds the wheel, Debian's
-# /usr/bin/python3, python3.8 to python3.13 on PATH and pyenv's versions.
+# /usr/bin/python3, python3.7 to python3.13 on PATH and pyenv's versions.
 # Set it to a list of interpreters to choose them instead. An interpreter
 # found without venv and ensurepip gets a skipped test saying so.
+# KAVENDIL_TOO_OLD_INTERPRETERS: the CPython 3.7s found the same way, on
+# which pip must refuse the wheel.
 #
 # kavendil_interpreter_version(OUT PYTHON): X.Y.Z of PYTHON.
 function(kavendil_interpreter_version out python)
@@ -20,7 +22,7 @@ endfunction()
 
 if(NOT DEFINED KAVENDIL_WHEEL_INTERPRETERS)
   set(candidates ${KAVENDIL_WHEEL_PYTHON} /usr/bin/python3)
-  foreach(minor RANGE 8 13)
+  foreach(minor RANGE 7 13)
     find_program(path_python python3.${minor} NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
     if(path_python)
       list(APPEND candidates ${path_python})
@@ -35,13 +37,14 @@ if(NOT DEFINED KAVENDIL_WHEEL_INTERPRETERS)
     endif()
   endforeach()
   set(KAVENDIL_WHEEL_INTERPRETERS "")
+  set(KAVENDIL_TOO_OLD_INTERPRETERS "")
   set(seen_versions "")
   foreach(candidate IN LISTS candidates)
     if(NOT EXISTS "${candidate}")
       continue()
     endif()
     kavendil_interpreter_version(version ${candidate})
-    if(version STREQUAL "" OR version VERSION_LESS 3.8 OR version IN_LIST seen_versions)
+    if(version STREQUAL "" OR version VERSION_LESS 3.7 OR version IN_LIST seen_versions)
       continue()
     endif()
     list(APPEND seen_versions ${version})
@@ -49,9 +52,11 @@ if(NOT DEFINED KAVENDIL_WHEEL_INTERPRETERS)
       COMMAND ${candidate} -c "import venv, ensurepip"
       RESULT_VARIABLE rc
       OUTPUT_QUIET ERROR_QUIET)
-    if(rc EQUAL 0)
+    if(rc EQUAL 0 AND version VERSION_LESS 3.8)
+      list(APPEND KAVENDIL_TOO_OLD_INTERPRETERS ${candidate})
+    elseif(rc EQUAL 0)
       list(APPEND KAVENDIL_WHEEL_INTERPRETERS ${candidate})
-    else()
+    elseif(version VERSION_GREATER_EQUAL 3.8)
       kavendil_skipped_test(python.cpython_${version}
                             "${candidate} makes no virtual environments (apt-get install python3-venv)")
     endif()

@@ -29,7 +29,7 @@ import sys
 import zipfile
 
 PACKAGE = {"kavendil/__init__.py", "kavendil/__main__.py", "kavendil/_arguments.py", "kavendil/_verification.py",
-           "kavendil/_inputs.py", "kavendil/_inverse.py", "kavendil/_ranges.py",
+           "kavendil/_host.py", "kavendil/_marshal.py", "kavendil/_warning_classes.py",
            "kavendil/_build.py", "kavendil/py.typed", "kavendil/_build.pyi", "kavendil/_vector.pyi"}
 
 
@@ -62,10 +62,13 @@ def manylinux_platform(floor, machine):
 
 def auditwheel_show(wheel, floor, machine):
     """auditwheel's verdict: the most compatible manylinux tag it finds the
-    wheel consistent with must be no newer than the floor."""
-    shown = subprocess.run([sys.executable, "-m", "auditwheel", "show", wheel], capture_output=True, text=True)
-    text = " ".join((shown.stdout + shown.stderr).split())
+    wheel consistent with must be no newer than the floor, and the wheel
+    needs no shared library outside the manylinux policy's."""
+    shown = subprocess.run([sys.executable, "-m", "auditwheel", "-v", "show", wheel], capture_output=True, text=True)
+    text = " ".join(shown.stdout.split())  # -v: the list of external libraries too; its log on stderr
     print("auditwheel show: " + text)
+    if shown.returncode != 0:
+        print(shown.stderr[-3000:])
     found = re.search(r'consistent with the following platform tag: "manylinux_(\d+)_(\d+)_(\w+)"', text)
     if shown.returncode != 0 or found is None:
         fail("auditwheel show gives no manylinux tag (exit %d)" % shown.returncode)

@@ -23,6 +23,10 @@ here: nothing from PyPI ever goes into a system Python.
         this machine), then the same tests as a wheel's. Exits 77 (skipped)
         when the build requirements cannot be fetched, unless CI=true.
 
+    run_in_venv.py refused --wheel-dir DIR --venv DIR
+        On a CPython older than the package supports: pip must refuse the
+        wheel for its Requires-Python, and install nothing.
+
 Run by the interpreter the venvs are made from (it needs the venv module
 with ensurepip: Debian's python3-venv).
 """
@@ -66,10 +70,15 @@ def main():
     sdist_mode.add_argument("--sdist-dir", required=True)
     sdist_mode.add_argument("--venv", required=True)
     sdist_mode.add_argument("--version", required=True)
+    refused_mode = modes.add_parser("refused")
+    refused_mode.add_argument("--wheel-dir", required=True)
+    refused_mode.add_argument("--venv", required=True)
     args = parser.parse_args()
     print("interpreter: %s (%s)" % (sys.executable, sys.version.split()[0]))
     if args.mode == "tool":
         return tool(args.venv, args.requirement, args.command)
+    if args.mode == "refused":
+        return refused(args)
     if args.mode == "sdist":
         return sdist(args)
     return wheel(args)
@@ -120,6 +129,25 @@ def sdist(args):
             return SKIPPED
         sys.exit("pip install %s exited %d" % (archive, installed.returncode))
     return exercise(python, args.venv, before, env, args.version, numpy=False)
+
+
+def refused(args):
+    wheel_file = one_file(os.path.join(args.wheel_dir, "dist", "kavendil-*.whl"))
+    python = make_venv(args.venv)
+    env = clean_env()
+    env.update(PIP_NO_INDEX="1")
+    tried = subprocess.run([python, "-m", "pip", "install", "--no-index", "--no-deps", wheel_file], env=env,
+                           capture_output=True, text=True)
+    print(tried.stdout + tried.stderr, flush=True)
+    if tried.returncode == 0:
+        sys.exit("pip installed the wheel on CPython %s" % sys.version.split()[0])
+    if "requires a different Python" not in tried.stdout + tried.stderr:
+        sys.exit("pip refused the wheel, but not for its Requires-Python")
+    if glob.glob(os.path.join(args.venv, "lib", "*", "site-packages", "kavendil*")):
+        sys.exit("pip left kavendil in %s" % args.venv)
+    print("pip refuses the wheel on CPython %s: it requires a newer Python" % sys.version.split()[0])
+    shutil.rmtree(args.venv)
+    return 0
 
 
 def wheel(args):
