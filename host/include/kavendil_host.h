@@ -221,31 +221,86 @@ KVH_API double kvh_temperature_at(const kvh_temperatures *t, int64_t row);
  * "inf", "nan"), as the messages print numbers; returns its length. */
 KVH_API size_t kvh_format_number(double value, char *buffer, size_t size);
 
-/* ---- The verification data, its judge, the dense grids and BLAKE2b. */
+/* ---- The verification data, its judge, the dense grids and BLAKE2b.
+ * docs/verification.md states the format and the acceptance rule. */
+
+/* The data's file name, beside the evaluator or in ../share/kavendil/. */
+#define KVH_VERIFICATION_FILE_NAME "verification-cases.txt"
+/* A front end refuses a larger file (or one that is not a regular file)
+ * before reading it: the shipped data is about 4 MB. */
+#define KVH_VERIFICATION_MAX_BYTES (64 * 1024 * 1024)
+/* The states of each dense grid. */
+#define KVH_GRID_STATES 67108864
 
 typedef struct {
   int64_t cases, passed, failed;
   int64_t expected_cases; /* from the closing line */
-  int grids_run;          /* dense grids computed */
+  /* Per export, in the module's ordinal order. */
+  int64_t cases_of[KVH_EXPORTS], failed_of[KVH_EXPORTS];
+  double worst_ulps[KVH_EXPORTS]; /* of a finite expected value; infinite when not comparable */
+  int64_t first_failure_line[KVH_EXPORTS]; /* 0: none */
+  int grids_in_file;                       /* digests the data holds */
+  int grids_run;                           /* dense grids computed */
   int grids_passed;
-  int property_of_grid[KVH_EXPORTS];
-  int grid_passed[KVH_EXPORTS];
+  int property_of_grid[KVH_EXPORTS]; /* the first grids_in_file entries, in file order */
+  int grid_passed[KVH_EXPORTS];      /* 1 passed, 0 differs, -1 not run */
 } kvh_verification_report;
 
-/* Called for every line worth printing (a failure, a grid's verdict). */
+/* Called for every line of the report (the table, each grid's verdict, each
+ * export's first failure, the summary), without a line end. */
 typedef void (*kvh_verification_line)(void *context, const char *line);
 
-/* Reads the whole text of a verification file and runs every case through
- * the module; with grids != 0 also the dense grids, on up to `threads`
- * threads (1: this one). 0: every case and grid passed; 1: a case or a
- * digest failed; 2: the file is malformed or incomplete (message in error). */
-KVH_API int kvh_verify(const kvh_module *module, const char *text, size_t length, int grids,
-                       int threads, kvh_verification_report *report, kvh_verification_line line,
-                       void *context, char *error, size_t size);
+/* Reads the whole text of a verification file (name, for messages, is its
+ * path) and runs every case through the module; with grids != 0 also the
+ * dense grids, on up to `threads` threads (1: this one; 0: as many as the
+ * process may run on). The whole text is read and judged well-formed before
+ * anything is called: a module of NULL only checks the file.
+ * 0: every case and grid passed; 1: a case or a digest failed; 2: the file
+ * is malformed or incomplete (the message, naming the file and the line, in
+ * error; nothing is reported). */
+KVH_API int kvh_verify(const kvh_module *module, const char *name, const char *text, size_t length,
+                       int grids, int threads, kvh_verification_report *report,
+                       kvh_verification_line line, void *context, char *error, size_t size);
 
-/* BLAKE2b-256 of the result bits of one export over its dense grid. */
+/* One case of the data as read, for a tool that wants the states (the
+ * grid dump); positions 1-based, x the bits of each cell of X. */
+typedef struct {
+  int property;
+  int64_t count;
+  const int64_t *idx;
+  int positions;
+  int64_t iout;
+  const uint64_t *x;
+  int cells;
+  int64_t line;
+} kvh_verification_case;
+
+typedef void (*kvh_verification_case_fn)(void *context, const kvh_verification_case *c);
+
+/* Reads a whole, well-formed verification file as kvh_verify does and
+ * passes each case to `each`, in file order; 0, or 2 with the message. */
+KVH_API int kvh_verification_cases(const char *name, const char *text, size_t length,
+                                   kvh_verification_case_fn each, void *context, char *error,
+                                   size_t size);
+
+/* BLAKE2b-256 of the result bits of one export over its dense grid (molar
+ * mass, cp or cv: 0; -1 for another export). */
 KVH_API int kvh_dense_grid_digest(const kvh_module *module, int property, unsigned char digest[32],
                                   uint64_t *states);
+
+/* BLAKE2b with a digest of 1 to 64 bytes and no key (RFC 7693), for a
+ * front end's own checks of the data. */
+typedef struct {
+  uint64_t h[8];
+  uint64_t counter[2];
+  unsigned char block[128];
+  size_t used;
+  size_t digest_bytes;
+} kvh_blake2b;
+
+KVH_API void kvh_blake2b_init(kvh_blake2b *state, size_t digest_bytes);
+KVH_API void kvh_blake2b_update(kvh_blake2b *state, const void *data, size_t size);
+KVH_API void kvh_blake2b_final(kvh_blake2b *state, unsigned char *digest);
 
 #ifdef __cplusplus
 }
