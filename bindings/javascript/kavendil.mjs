@@ -227,6 +227,18 @@ export class Kavendil {
     return this.#host.temperatures(text, maxRows);
   }
 
+  // Runs the verification data (its text, or its bytes as read) through
+  // the module, and with { grids: true } the dense grids' digests too:
+  // { passed, text (the evaluator's report), cases, casesPassed,
+  // casesFailed, expectedCases, grids: [{ name, passed: 1 | 0 | -1 }],
+  // gridsRun, gridsPassed }. A malformed or incomplete file throws an Error
+  // naming the file and the line. The grids take seconds.
+  verify(data, { name = "verification-cases.txt", grids = false } = {}) {
+    const report = this.#host.verify(data, name, grids);
+    report.grids = report.grids.map((g) => ({ name: exportTable[g.property].name, passed: g.passed }));
+    return report;
+  }
+
   // The constant text of a property's range warning ("cp", "enthalpy", ...),
   // or null for one that holds everywhere.
   rangeText(name) {
