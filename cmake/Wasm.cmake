@@ -41,6 +41,9 @@ set(KAVENDIL_HOST_WASM_EXPORTS
     kvjs_report_outside
     kvjs_report_first_outside
     kvjs_range_text
+    kvjs_validity
+    kvjs_validity_phase
+    kvjs_outside_range
     kvjs_temperatures
     kvjs_temperature_at
     kvjs_verify

@@ -110,6 +110,27 @@ export class Host {
     return this.texts.get(property);
   }
 
+  // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null.
+  validity(property) {
+    const bound = (which) => this.exports.kvjs_validity(property, which);
+    if (bound(0) < 0) {
+      return null;
+    }
+    return {
+      nitrogen: [bound(0), bound(1)],
+      oxygen: [bound(2), bound(3)],
+      phase: this.string(this.exports.kvjs_validity_phase(property)),
+    };
+  }
+
+  outsideRange(property, T, z, count) {
+    const [z1, z2] = composition(z);
+    if (typeof T !== "number" || !Number.isSafeInteger(count)) {
+      throw new TypeError("outsideRange: a temperature and an integer count expected");
+    }
+    return this.exports.kvjs_outside_range(property, count, T, z1, z2) !== 0;
+  }
+
   temperatures(text, maxRows) {
     if (typeof text !== "string") {
       throw new TypeError(`T: a text expected, got ${typeof text}`);

@@ -96,6 +96,27 @@ KVJS_EXPORT double kvjs_report_first_outside(void) { return (double)report.first
 /* The constant text of a property's range warning, or NULL. */
 KVJS_EXPORT const char *kvjs_range_text(int property) { return kvh_range_text(property); }
 
+/* Where a property's correlation holds: which 0, 1 the nitrogen's low and
+ * high temperature, 2, 3 the oxygen's (K); -1 for a property that holds
+ * everywhere (the molar mass). */
+KVJS_EXPORT double kvjs_validity(int property, int which) {
+  const kvh_validity *v = kvh_validity_of(property);
+  if (v == NULL || which < 0 || which > 3) {
+    return -1;
+  }
+  return which % 2 == 0 ? v->low[which / 2] : v->high[which / 2];
+}
+
+KVJS_EXPORT const char *kvjs_validity_phase(int property) {
+  const kvh_validity *v = kvh_validity_of(property);
+  return v == NULL ? NULL : v->phase;
+}
+
+/* Whether T lies outside the range for the components the value sums. */
+KVJS_EXPORT int kvjs_outside_range(int property, double count, double T, double z1, double z2) {
+  return kvh_outside_range(property, (int64_t)count, T, z1, z2);
+}
+
 /* The -T syntax: 0 and the number of rows, or -1 and the message in
  * kvjs_message. The range stays here for kvjs_temperature_at. */
 static kvh_temperatures temperatures;

@@ -239,6 +239,20 @@ export class Kavendil {
     return report;
   }
 
+  // Where a property's correlation holds ("cp", "enthalpy", ...):
+  // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null for
+  // one that holds everywhere.
+  validity(name) {
+    return this.#host.validity(propertyOf(name));
+  }
+
+  // Whether a temperature lies outside the range where the property's
+  // correlation holds for the components its value sums (those with a
+  // fraction other than 0, within the count): the states a call warns of.
+  outsideRange(name, T, z, options = {}) {
+    return this.#host.outsideRange(propertyOf(name), T, z, options.count ?? 2);
+  }
+
   // The constant text of a property's range warning ("cp", "enthalpy", ...),
   // or null for one that holds everywhere.
   rangeText(name) {

@@ -241,6 +241,16 @@ test("outside a correlation's range: the value and one warning per call, its tex
   ]);
   assert.equal(k.rangeText("cp"), text);
   assert.equal(k.rangeText("molarMass"), null);
+  // The range itself, and which states lie outside it: only the components
+  // the value sums count.
+  assert.deepEqual(k.validity("viscosity"), { nitrogen: [63, 80], oxygen: [55, 90], phase: "liquid" });
+  assert.equal(k.validity("molarMass"), null);
+  assert.equal(k.outsideRange("viscosity", 85, AIR), true);
+  assert.equal(k.outsideRange("viscosity", 85, [0, 1]), false);
+  assert.equal(k.outsideRange("viscosity", 85, AIR, { count: 0 }), false);
+  assert.equal(k.outsideRange("cp", 1100, AIR), false);
+  assert.equal(k.outsideRange("cp", 1100.0000000000002, AIR), true);
+  assert.throws(() => k.rangeText("density"), TypeError);
   // Inside the range, no warning at all.
   warnings.length = 0;
   k.cp(Float64Array.from({ length: 100 }, (_, i) => 300 + i), AIR);
