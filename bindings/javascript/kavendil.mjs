@@ -214,8 +214,9 @@ export class Kavendil {
   #evaluate(property, T, z, count, basis = "molar", out = undefined) {
     const host = this.#host;
     const result = host.evaluate(property, T, z, count, basisCode(basis), out);
-    if (host.outside() > 0) {
-      this.onWarning(host.rangeText(property), { outside: host.outside(), first: host.firstOutside() });
+    const outside = host.outside();
+    if (outside > 0) {
+      this.onWarning(host.rangeText(property), { outside, first: host.firstOutside() });
     }
     return result;
   }
