@@ -173,21 +173,22 @@ export class Kavendil {
   // kg: the molar value times 1000 divided by the molar mass in g/mol).
   // T: a temperature in K (a number out) or an array/typed array of them (a
   // Float64Array out). A state the library refuses throws a RangeError with
-  // its message, and nothing is written.
+  // its message, and nothing is written. Every function takes the count
+  // (0, 1 or 2, default 2), which only the enthalpy and the viscosity read.
 
   // Mean molar mass, g/mol.
-  molarMass(z) {
-    return this.#evaluate(PROPERTY.molarMass, 0, z, 2, "molar", undefined);
+  molarMass(z, options = {}) {
+    return this.#evaluate(PROPERTY.molarMass, 0, z, options.count ?? 2, options.basis, undefined);
   }
 
   // Heat capacity at constant pressure: kJ/(mol K), or kJ/(kg K).
   cp(T, z, options = {}) {
-    return this.#evaluate(PROPERTY.cp, T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cp, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Heat capacity at constant volume: kJ/(mol K), or kJ/(kg K).
   cv(T, z, options = {}) {
-    return this.#evaluate(PROPERTY.cv, T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cv, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Enthalpy relative to 273.15 K: kJ/mol, or kJ/kg; over the first
@@ -205,7 +206,7 @@ export class Kavendil {
   // The temperature, K, at which the enthalpy (kJ/mol, or kJ/kg on the mass
   // basis) of the mixture is h: a number or an array of them, as T above.
   temperatureFromEnthalpy(h, z, options = {}) {
-    return this.#evaluate(PROPERTY.temperatureFromEnthalpy, h, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.temperatureFromEnthalpy, h, z, options.count ?? 2, options.basis, options.out);
   }
 
   // `out`, for an array of temperatures: a Float64Array of its length that
