@@ -13,7 +13,7 @@ export class Host {
     this.base = 0;
     this.bytes = 0;
     this.reserve(PAGE);
-    this.texts = new Map();
+    this.texts = [];
   }
 
   // At least `bytes` of room at this.base, from the library's allocator:
@@ -104,10 +104,11 @@ export class Host {
 
   // The constant text of a property's range warning, read once.
   rangeText(property) {
-    if (!this.texts.has(property)) {
-      this.texts.set(property, this.string(this.exports.kvjs_range_text(property)));
+    let text = this.texts[property];
+    if (text === undefined) {
+      text = this.texts[property] = this.string(this.exports.kvjs_range_text(property));
     }
-    return this.texts.get(property);
+    return text;
   }
 
   // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null.
