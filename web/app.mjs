@@ -202,8 +202,7 @@ function compute() {
       ? { temperatures: Tmu, columns: [column(PROPERTIES[4], Tmu)], caption: `${caption}; liquid viscosity`, file: "kavendil-viscosity.csv" }
       : null,
   };
-  showTable("gas", results.gas);
-  showTable("liquid", results.liquid);
+  showTables();
   showCharts(results);
   history.replaceState(null, "", writeLink(state));
   $("results").hidden = false;
@@ -225,6 +224,16 @@ function valuesOf(key, temperatures, z, basis) {
 }
 
 const everyDigit = () => $("digits").checked;
+
+// Both tables, with 6 digits or every digit; a copy's note is of the last.
+function showTables() {
+  showTable("gas", results.gas);
+  showTable("liquid", results.liquid);
+  $("results").classList.toggle("every-digit", everyDigit());
+  document.querySelectorAll(".copied").forEach((note) => {
+    note.textContent = "";
+  });
+}
 
 function headCell(text, unit) {
   const th = document.createElement("th");
@@ -395,10 +404,34 @@ async function copyTable(which) {
   const status = $(which).querySelector(".copied");
   const text = tableText(table, "\t");
   try {
-    await navigator.clipboard.writeText(text);
+    // The Clipboard API needs a secure context (https, or this machine);
+    // a page served over plain http on a network copies the old way.
+    if (navigator.clipboard) {
+      await navigator.clipboard.writeText(text);
+    } else {
+      copyBySelection(text);
+    }
     status.textContent = `Copied ${table.temperatures.length} rows, every digit.`;
   } catch (error) {
     status.textContent = `Could not copy: ${error.message}`;
+  }
+}
+
+function copyBySelection(text) {
+  const area = document.createElement("textarea");
+  area.value = text;
+  area.setAttribute("readonly", "");
+  area.style.position = "fixed";
+  area.style.inset = "0 auto auto 0";
+  area.style.width = "1px";
+  area.style.height = "1px";
+  area.style.opacity = "0";
+  document.body.append(area);
+  area.select();
+  const copied = document.execCommand("copy");
+  area.remove();
+  if (!copied) {
+    throw new Error("the browser refused to copy");
   }
 }
 
@@ -495,9 +528,7 @@ async function start() {
   $("zN2").addEventListener("input", showOxygen);
   $("digits").addEventListener("change", () => {
     if (results) {
-      showTable("gas", results.gas);
-      showTable("liquid", results.liquid);
-      $("results").classList.toggle("every-digit", everyDigit());
+      showTables();
     }
   });
   for (const which of ["gas", "liquid"]) {

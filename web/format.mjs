@@ -13,7 +13,8 @@ const timesTen = (mantissa, e) => `${mantissa}\u00d710${superscript(e)}`;
 const exact = (v) => String(v);
 
 // 6 significant digits, trailing zeros kept so that every value of a column
-// shows the same precision: 0.0292219, 28.1234, 1.52345×10⁻⁴.
+// shows the same precision, in C's %#.6g forms with the power of ten
+// written out: 0.0292219, 28.1234, 0.000340882, 4.10000×10⁻⁵.
 export function sixDigits(v) {
   if (!Number.isFinite(v)) {
     return exact(v);
@@ -23,7 +24,7 @@ export function sixDigits(v) {
   }
   const [mantissa, exponent] = v.toExponential(5).split("e");
   const e = Number(exponent);
-  return e < -3 || e >= 6 ? timesTen(mantissa, e) : v.toPrecision(6);
+  return e < -4 || e >= 6 ? timesTen(mantissa, e) : v.toPrecision(6);
 }
 
 // A temperature as typed: up to 6 significant digits, no trailing zeros

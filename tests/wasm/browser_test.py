@@ -168,6 +168,16 @@ class PageTest(unittest.TestCase):
         return [row.find_elements(By.CSS_SELECTOR, "th, td")[index].get_attribute("textContent")
                 for row in self.driver.find_elements(By.CSS_SELECTOR, "#%s tbody tr" % table)]
 
+    def download(self, button, name):
+        """The lines of the file a button downloads."""
+        self.driver.find_element(By.CSS_SELECTOR, button).click()
+        path = os.path.join(self.downloads, name)
+        deadline = time.time() + 20
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.2)
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+
     def show_every_digit(self, on):
         toggle = self.driver.find_element(By.ID, "digits")
         if toggle.is_selected() != on:
@@ -240,16 +250,14 @@ class PageTest(unittest.TestCase):
         self.assertIn("zN2=0.79", query)
 
         # The CSV and the copy hold every digit, whichever the table shows.
-        self.driver.find_element(By.CSS_SELECTOR, "#gas .csv").click()
-        path = os.path.join(self.downloads, "kavendil.csv")
-        deadline = time.time() + 20
-        while not os.path.exists(path) and time.time() < deadline:
-            time.sleep(0.2)
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
+        lines = self.download("#gas .csv", "kavendil.csv")
         self.assertEqual(lines[0], "T_K,M_g_per_mol,cp_kJ_per_mol_K,cv_kJ_per_mol_K,H_kJ_per_mol")
         self.assertEqual(len(lines), 102)
         self.assertEqual(bits(lines[11].split(",")[2]), CP_AIR_300)
+        lines = self.download("#liquid .csv", "kavendil-viscosity.csv")
+        self.assertEqual(lines[0], "T_K,mu_Pa_s")
+        self.assertEqual([line.split(",")[0] for line in lines[1:]], ["%g" % (63 + k / 2) for k in range(35)])
+        self.assertEqual(self.column("mu", "liquid")[0], six_digits(float(lines[1].split(",")[1])))
         self.driver.find_element(By.CSS_SELECTOR, "#gas .copy").click()
         WebDriverWait(self.driver, 10).until(
             lambda d: d.find_element(By.CSS_SELECTOR, "#gas .copied").text.startswith("Copied"))
@@ -260,6 +268,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(rows), 102)
         self.assertEqual(rows[11][0], "300")
         self.assertEqual(bits(rows[11][2]), CP_AIR_300)
+        # Served over plain http on a network the page has no Clipboard API:
+        # it copies by selection instead.
+        self.driver.execute_script("""
+            window.clipboardApi = navigator.clipboard;
+            Object.defineProperty(Navigator.prototype, 'clipboard', {get: () => undefined});
+            return window.clipboardApi.writeText('');""")
+        self.driver.find_element(By.CSS_SELECTOR, "#liquid .copy").click()
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.find_element(By.CSS_SELECTOR, "#liquid .copied").text.startswith("Copied"))
+        copied = self.driver.execute_async_script(
+            "window.clipboardApi.readText().then(arguments[0], (e) => arguments[0]('failed: ' + e))")
+        self.assertEqual(copied.splitlines()[0], "T [K]\tmu [Pa s]")
+        self.assertEqual(len(copied.splitlines()), 36)
         self.assertEqual(self.console_errors(), [])
 
     def test_3_state_from_the_link_and_mass_basis(self):
