@@ -7,7 +7,7 @@ import { readData, runData } from "./kavendil/verification.mjs";
 import { validity } from "./kavendil/validity.mjs";
 import { exact, shortTemperature, sixDigits, tickLabels } from "./format.mjs";
 import { quoted, readLink, writeLink } from "./link.mjs";
-import { parseNumber, parseTemperatures, temperaturesOf } from "./temperatures.mjs";
+import { parseNumber } from "./number.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
 // names them in its notes. The viscosity, a liquid's, has its own
@@ -30,15 +30,6 @@ const form = $("state");
 let module = null;
 let results = null; // the tables last shown, for the CSV, the copy and the digits
 const charts = [];
-
-// ADAPTER, to go when the JavaScript package's messages come from the host
-// library, which names the fractions as the user does: the package's
-// current messages name them z[0] and z[1].
-const inUserTerms = (message) =>
-  message
-    .replace(/\bz\[0\]/g, "z_N2")
-    .replace(/\bz\[1\]/g, "z_O2")
-    .replace(/^z = \(/, "(z_N2, z_O2) = (");
 
 // --- Validity, as the evaluator marks it ------------------------------------
 
@@ -148,9 +139,9 @@ function checkState(state) {
   } else {
     try {
       z = [z1, oxygenOf(z1)];
-      module.molarMass(z); // the package's checks of a composition
+      module.molarMass(z); // the library's checks of a composition
     } catch (error) {
-      errors.zN2 = inUserTerms(error.message);
+      errors.zN2 = error.message;
       z = null;
     }
   }
@@ -158,12 +149,12 @@ function checkState(state) {
     if (!needed) {
       return null;
     }
-    const t = parseTemperatures(text, MAX_ROWS);
-    if (t.error) {
-      errors[field] = t.error;
+    try {
+      return module.temperatures(text, MAX_ROWS); // the library's -T syntax
+    } catch (error) {
+      errors[field] = error.message;
       return null;
     }
-    return temperaturesOf(t);
   };
   const T = temperatures(state.T, "T", gas.length > 0);
   const Tmu = temperatures(state.Tmu, "Tmu", liquid);
@@ -517,6 +508,8 @@ async function verify() {
 async function start() {
   $("version").textContent = `This page runs kavendil ${version} (WebAssembly).`;
   module = await load();
+  // The page marks each value outside a correlation's range itself.
+  module.onWarning = () => {};
   // The link's cost, from reading it to the first view (or its errors)
   // shown: performance.getEntriesByName("kavendil-link").
   const linkRead = performance.now();

@@ -4,7 +4,7 @@
 // else is an error for its field, never rewritten or dropped. Case matters
 // (basis=MASS is refused), a key may appear once, and an unknown key is an
 // error of the link.
-import { MAX_TEXT } from "./temperatures.mjs";
+import { MAX_TEXT } from "./number.mjs";
 
 // The field each parameter fills, its cap in characters and its pattern.
 // A temperature's or the fraction's text is checked here only for what a

@@ -313,7 +313,7 @@ class PageTest(unittest.TestCase):
             ("zN2=1.5", "zN2", "z_N2 = 1.5: a mole fraction must lie between 0 and 1"),
             # Tmu given: a link without it takes T for the viscosity too.
             ("T=1:10000.99999999999:1&Tmu=70", "T", "temperature range '1:10000.99999999999:1' has more than 10000 rows"),
-            ("Tmu=-70", "Tmu", "T = -70 K: a temperature must lie above 0 K"),
+            ("Tmu=-5", "Tmu", "T = -5 K: a temperature must lie above 0 K"),
             ("T=" + nines, "T", "T: 60001 characters, longer than the %d the page takes" % MAX_TEXT),
             ("Tmu=70&T=" + nines[-MAX_TEXT:], "T", "temperature '%s' is not a number" % nines[-MAX_TEXT:]),
         )

@@ -1,85 +1,13 @@
-// The web page's rules that need no browser: the temperatures' syntax and
-// its exact row limit, the link's strict parameters, and the numbers as the
-// page writes them for reading. Run with `node --test`.
+// The web page's rules that need no browser: the fraction's syntax, the
+// link's strict parameters, and the numbers as the page writes them for
+// reading. Run with `node --test`. (The temperatures' syntax is the host
+// library's, tested with it and in the page by browser_test.py.)
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { sixDigits, shortTemperature, tickLabels } from "../../web/format.mjs";
 import { quoted, readLink, writeLink } from "../../web/link.mjs";
-import { MAX_TEXT, parseNumber, parseTemperatures, temperaturesOf } from "../../web/temperatures.mjs";
-
-test("temperatures: the rows of a range, STOP included when a step lands on it", () => {
-  const cases = [
-    // text, rows, first, last
-    ["300", 1, 300, 300],
-    ["200:1200:10", 101, 200, 1200],
-    ["1:2:0.1", 11, 1, 2], // 10 steps of 0.1 land on 2 within rounding: 2 itself
-    ["1:2.05:0.1", 11, 1, 1 + 10 * 0.1], // STOP between steps: not a row
-    ["300:200:-10", 11, 300, 200],
-    ["5:5:1", 1, 5, 5],
-    ["1e2:2E2:.5e2", 3, 100, 200],
-  ];
-  for (const [text, rows, first, last] of cases) {
-    const t = parseTemperatures(text, 10000);
-    assert.equal(t.error, undefined, text);
-    const T = temperaturesOf(t);
-    assert.equal(T.length, rows, text);
-    assert.equal(T[0], first, text);
-    assert.equal(T[T.length - 1], last, text);
-  }
-});
-
-test("temperatures: the row limit is exact", () => {
-  // 1 to 10000 in steps of 1: 10000 rows, the limit itself.
-  assert.equal(parseTemperatures("1:10000:1", 10000).rows, 10000);
-  // 9999.99999999999 steps round up to 10000 within the landing: 10001 rows.
-  assert.equal(parseTemperatures("1:10000.99999999999:1", 10000).error,
-               "temperature range '1:10000.99999999999:1' has more than 10000 rows");
-  assert.equal(parseTemperatures("1:10001:1", 10000).error,
-               "temperature range '1:10001:1' has more than 10000 rows");
-  assert.equal(parseTemperatures("1:1e300:1e-300", 10000).error,
-               "temperature range '1:1e300:1e-300' has more than 10000 rows");
-});
-
-test("temperatures: what is refused, and why", () => {
-  const cases = [
-    ["-5", "T = -5 K: a temperature must lie above 0 K"],
-    ["0", "T = 0 K: a temperature must lie above 0 K"],
-    ["nan", "T = nan: not a finite number"],
-    ["-inf", "T = -inf: not a finite number"],
-    ["1e999", "temperature '1e999' is beyond the range of a double"],
-    ["", "temperature '' is not a number"],
-    ["300\n400", "temperature '300\n400' is not a number"],
-    [" 300", "temperature ' 300' is not a number"],
-    ["+300", "temperature '+300' is not a number"],
-    ["0x1", "temperature '0x1' is not a number"],
-    ["0b1", "temperature '0b1' is not a number"],
-    ["0o1", "temperature '0o1' is not a number"],
-    ["1e", "temperature '1e' is not a number"],
-    ["300K", "temperature '300K' is not a number"],
-    ["1:2", "temperature range '1:2' is not START:STOP:STEP"],
-    ["1:2:3:4", "temperature range '1:2:3:4' is not START:STOP:STEP"],
-    ["1:x:1", "temperature range '1:x:1': STOP is not a number"],
-    ["1:inf:1", "STOP = inf: not a finite number"],
-    ["1:2:0", "temperature range '1:2:0' has a step of zero"],
-    ["300:200:10", "temperature range '300:200:10' is empty: the step points away from STOP"],
-    ["-10:10:1", "temperature range '-10:10:1' reaches 0 K or below"],
-  ];
-  for (const [text, message] of cases) {
-    assert.equal(parseTemperatures(text, 10000).error, message, JSON.stringify(text));
-  }
-});
-
-test("temperatures: a hostile text is refused at once, by its length", () => {
-  const text = `${"9".repeat(60000)}x`;
-  const started = performance.now();
-  assert.equal(parseTemperatures(text, 10000).error,
-               `temperature text of 60001 characters is longer than ${MAX_TEXT}`);
-  // Digits that fill the cap but end badly: the patterns stay linear.
-  const capped = `${"9".repeat(MAX_TEXT - 1)}x`;
-  assert.match(parseTemperatures(capped, 10000).error, /is not a number$/);
-  assert.ok(performance.now() - started < 50);
-});
+import { MAX_TEXT, parseNumber } from "../../web/number.mjs";
 
 test("numbers: the decimal forms only", () => {
   assert.deepEqual(parseNumber("0.79"), { value: 0.79 });
@@ -90,6 +18,15 @@ test("numbers: the decimal forms only", () => {
     assert.deepEqual(parseNumber(text), { why: "not a number" }, text);
   }
   assert.deepEqual(parseNumber("1e-400"), { why: "beyond the range of a double" });
+  assert.deepEqual(parseNumber("1e400"), { why: "beyond the range of a double" });
+  assert.deepEqual(parseNumber("0e-400"), { value: 0 });
+  assert.deepEqual(parseNumber("-inf"), { value: -Infinity });
+  // A long text that ends badly is refused by its length, or by the linear
+  // pattern at the cap, at once.
+  const started = performance.now();
+  assert.deepEqual(parseNumber(`${"9".repeat(60000)}x`), { why: "not a number" });
+  assert.deepEqual(parseNumber(`${"9".repeat(MAX_TEXT - 1)}x`), { why: "not a number" });
+  assert.ok(performance.now() - started < 50);
   assert.ok(Number.isNaN(parseNumber("NaN").value));
 });
 
