@@ -35,13 +35,20 @@ kavendil_wasm_module(kavendil ${PROJECT_SOURCE_DIR}/interface/exports.txt ${expo
 # module's code in one instance (bindings/javascript/host_calls.c), whose
 # exports are the memory and the kvjs_ functions.
 set(KAVENDIL_HOST_WASM_EXPORTS
+    kvjs_scratch
     kvjs_evaluate
     kvjs_message
     kvjs_report_outside
     kvjs_report_first_outside
     kvjs_range_text
+    kvjs_validity
+    kvjs_validity_phase
+    kvjs_outside_range
     kvjs_temperatures
-    kvjs_temperature_at)
+    kvjs_temperature_at
+    kvjs_verify
+    kvjs_verification_text
+    kvjs_verification_figure)
 add_executable(kavendil-host $<TARGET_OBJECTS:kavendil_code> bindings/javascript/host_calls.c)
 target_link_libraries(kavendil-host PRIVATE kavendil_host)
 target_compile_options(kavendil-host PRIVATE ${wasm_compile_options})

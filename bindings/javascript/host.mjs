@@ -10,29 +10,41 @@ export class Host {
   constructor(instance) {
     this.exports = instance.exports;
     this.memory = this.exports.memory;
-    // The pages added here are this object's: the library allocates
-    // nothing and keeps its own data below them.
-    this.base = this.memory.grow(0) * PAGE;
+    this.base = 0;
     this.bytes = 0;
     this.reserve(PAGE);
     this.texts = new Map();
   }
 
-  // At least `bytes` from this.base; the views follow the memory.
+  // At least `bytes` of room at this.base, from the library's allocator:
+  // the dense grids allocate too, and each keeps out of the other's way.
   reserve(bytes) {
     if (bytes > this.bytes) {
-      const pages = Math.ceil((bytes - this.bytes) / PAGE);
-      this.memory.grow(pages);
-      this.bytes += pages * PAGE;
+      const size = Math.max(bytes, 2 * this.bytes);
+      const at = this.exports.kvjs_scratch(size);
+      if (at === 0) {
+        this.bytes = 0;
+        throw new RangeError(`no memory for ${bytes} bytes of arguments and results`);
+      }
+      this.base = at;
+      this.bytes = size;
     }
-    this.f64 = new Float64Array(this.memory.buffer);
-    this.u8 = new Uint8Array(this.memory.buffer);
+    this.views();
+  }
+
+  // The views over the memory, made again when it has grown.
+  views() {
+    if (this.u8?.buffer !== this.memory.buffer) {
+      this.f64 = new Float64Array(this.memory.buffer);
+      this.u8 = new Uint8Array(this.memory.buffer);
+    }
   }
 
   string(address) {
     if (address === 0) {
       return null;
     }
+    this.views();
     const end = this.u8.indexOf(0, address);
     return decoder.decode(this.u8.subarray(address, end));
   }
@@ -98,6 +110,27 @@ export class Host {
     return this.texts.get(property);
   }
 
+  // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null.
+  validity(property) {
+    const bound = (which) => this.exports.kvjs_validity(property, which);
+    if (bound(0) < 0) {
+      return null;
+    }
+    return {
+      nitrogen: [bound(0), bound(1)],
+      oxygen: [bound(2), bound(3)],
+      phase: this.string(this.exports.kvjs_validity_phase(property)),
+    };
+  }
+
+  outsideRange(property, T, z, count) {
+    const [z1, z2] = composition(z);
+    if (typeof T !== "number" || !Number.isSafeInteger(count)) {
+      throw new TypeError("outsideRange: a temperature and an integer count expected");
+    }
+    return this.exports.kvjs_outside_range(property, count, T, z1, z2) !== 0;
+  }
+
   temperatures(text, maxRows) {
     if (typeof text !== "string") {
       throw new TypeError(`T: a text expected, got ${typeof text}`);
@@ -115,6 +148,46 @@ export class Host {
     }
     return Float64Array.from({ length: rows }, (_, i) => this.exports.kvjs_temperature_at(i));
   }
+
+  // The verification data (its bytes or text) through the module: the
+  // report, or an Error with the library's message for a malformed or
+  // incomplete file.
+  verify(data, name, grids) {
+    const bytes = typeof data === "string" ? encoder.encode(data) : bytesOf(data);
+    const label = encoder.encode(`${name}\0`);
+    this.reserve(label.length + bytes.length + 8);
+    this.u8.set(label, this.base);
+    const textAt = this.base + label.length;
+    this.u8.set(bytes, textAt);
+    const status = this.exports.kvjs_verify(this.base, textAt, bytes.length, grids ? 1 : 0);
+    this.views();
+    if (status === 2) {
+      throw new Error(this.string(this.exports.kvjs_message()));
+    }
+    const figure = this.exports.kvjs_verification_figure;
+    const grid = (k) => ({ property: figure(10 + k), passed: figure(20 + k) });
+    return {
+      passed: status === 0,
+      text: this.string(this.exports.kvjs_verification_text()),
+      cases: figure(0),
+      casesPassed: figure(1),
+      casesFailed: figure(2),
+      expectedCases: figure(3),
+      grids: Array.from({ length: figure(4) }, (_, k) => grid(k)),
+      gridsRun: figure(5),
+      gridsPassed: figure(6),
+    };
+  }
+}
+
+function bytesOf(data) {
+  if (data instanceof ArrayBuffer) {
+    return new Uint8Array(data);
+  }
+  if (ArrayBuffer.isView(data)) {
+    return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  }
+  throw new TypeError("the verification data: its text, an ArrayBuffer or a typed array expected");
 }
 
 // [z_N2, z_O2]: two numbers; what they may be is the library's to say.

@@ -173,21 +173,22 @@ export class Kavendil {
   // kg: the molar value times 1000 divided by the molar mass in g/mol).
   // T: a temperature in K (a number out) or an array/typed array of them (a
   // Float64Array out). A state the library refuses throws a RangeError with
-  // its message, and nothing is written.
+  // its message, and nothing is written. Every function takes the count
+  // (0, 1 or 2, default 2), which only the enthalpy and the viscosity read.
 
   // Mean molar mass, g/mol.
-  molarMass(z) {
-    return this.#evaluate(PROPERTY.molarMass, 0, z, 2, "molar", undefined);
+  molarMass(z, options = {}) {
+    return this.#evaluate(PROPERTY.molarMass, 0, z, options.count ?? 2, options.basis, undefined);
   }
 
   // Heat capacity at constant pressure: kJ/(mol K), or kJ/(kg K).
   cp(T, z, options = {}) {
-    return this.#evaluate(PROPERTY.cp, T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cp, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Heat capacity at constant volume: kJ/(mol K), or kJ/(kg K).
   cv(T, z, options = {}) {
-    return this.#evaluate(PROPERTY.cv, T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cv, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Enthalpy relative to 273.15 K: kJ/mol, or kJ/kg; over the first
@@ -205,7 +206,7 @@ export class Kavendil {
   // The temperature, K, at which the enthalpy (kJ/mol, or kJ/kg on the mass
   // basis) of the mixture is h: a number or an array of them, as T above.
   temperatureFromEnthalpy(h, z, options = {}) {
-    return this.#evaluate(PROPERTY.temperatureFromEnthalpy, h, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.temperatureFromEnthalpy, h, z, options.count ?? 2, options.basis, options.out);
   }
 
   // `out`, for an array of temperatures: a Float64Array of its length that
@@ -214,8 +215,9 @@ export class Kavendil {
   #evaluate(property, T, z, count, basis = "molar", out = undefined) {
     const host = this.#host;
     const result = host.evaluate(property, T, z, count, basisCode(basis), out);
-    if (host.outside() > 0) {
-      this.onWarning(host.rangeText(property), { outside: host.outside(), first: host.firstOutside() });
+    const outside = host.outside();
+    if (outside > 0) {
+      this.onWarning(host.rangeText(property), { outside, first: host.firstOutside() });
     }
     return result;
   }
@@ -225,6 +227,32 @@ export class Kavendil {
   // temperatures as a Float64Array, or a RangeError with the message.
   temperatures(text, maxRows = 10000) {
     return this.#host.temperatures(text, maxRows);
+  }
+
+  // Runs the verification data (its text, or its bytes as read) through
+  // the module, and with { grids: true } the dense grids' digests too:
+  // { passed, text (the evaluator's report), cases, casesPassed,
+  // casesFailed, expectedCases, grids: [{ name, passed: 1 | 0 | -1 }],
+  // gridsRun, gridsPassed }. A malformed or incomplete file throws an Error
+  // naming the file and the line. The grids take seconds.
+  verify(data, { name = "verification-cases.txt", grids = false } = {}) {
+    const report = this.#host.verify(data, name, grids);
+    report.grids = report.grids.map((g) => ({ name: exportTable[g.property].name, passed: g.passed }));
+    return report;
+  }
+
+  // Where a property's correlation holds ("cp", "enthalpy", ...):
+  // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null for
+  // one that holds everywhere.
+  validity(name) {
+    return this.#host.validity(propertyOf(name));
+  }
+
+  // Whether a temperature lies outside the range where the property's
+  // correlation holds for the components its value sums (those with a
+  // fraction other than 0, within the count): the states a call warns of.
+  outsideRange(name, T, z, options = {}) {
+    return this.#host.outsideRange(propertyOf(name), T, z, options.count ?? 2);
   }
 
   // The constant text of a property's range warning ("cp", "enthalpy", ...),

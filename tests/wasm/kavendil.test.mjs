@@ -1,37 +1,27 @@
 // The JavaScript package as installed from its npm tarball: the raw exports
 // with host vectors, the functions of values and typed arrays, their
 // refusals and warnings. Expected bits come from the verification data,
-// which the generator computes from the correlations alone.
+// which the generator computes from the correlations alone;
+// verification.test.mjs runs all of it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { load, version } from "kavendil";
-import { readCases, bitsOf, doubleOf } from "kavendil/verification";
 
 const k = await load();
 // Every warning of every call, for the tests that look at them.
 const warnings = [];
 k.onWarning = (text, where) => warnings.push({ text, ...where });
-const cases = readCases(readFileSync(process.env.KAVENDIL_CASES, "utf8"));
 const AIR = [0.79, 0.21];
-const bits = (v) => bitsOf(v).toString(16).padStart(16, "0");
-
-// The states of the data that a function of values can take: a normalised
-// composition of fractions in [0, 1], a finite temperature, both rows summed.
-function valueCases(name) {
-  return cases.filter((c) => {
-    if (c.info.name !== name || c.anyResult || (c.info.readsCount && c.count !== 2n)) {
-      return false;
-    }
-    const x = c.x.map(doubleOf);
-    const at = Number(c.info.stateLayout ? c.idx[2] : c.idx[0]) - 1;
-    const [z1, z2] = [x[at], x[at + 1]];
-    const T = c.info.stateLayout ? x[Number(c.idx[0]) - 1] : 0;
-    c.state = { T, z: [z1, z2] };
-    const stateOk = !c.info.stateLayout || (Number.isFinite(T) && T > 0);
-    return z1 >= 0 && z1 <= 1 && z2 >= 0 && z2 <= 1 && Math.abs(z1 + z2 - 1) <= 1e-6 && stateOk;
-  });
-}
+const bits = (v) => {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, v);
+  return view.getBigUint64(0).toString(16).padStart(16, "0");
+};
+const doubleOf = (b) => {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setBigUint64(0, b);
+  return view.getFloat64(0);
+};
 
 test("the version is the project's", () => {
   assert.match(version, /^\d+\.\d+\.\d+$/);
@@ -71,31 +61,15 @@ test("raw export: positions outside the vectors are refused", () => {
   assert.ok(Y[0] > 0);
 });
 
-const functions = [
-  ["XT48IF_PUAVMOLW", (s) => k.molarMass(s.z)],
-  ["XT48IF_PUGHCAPM", (s) => k.cp(s.T, s.z)],
-  ["XT48IF_PUGHCAPMCV", (s) => k.cv(s.T, s.z)],
-  ["XT48IF_PUGENTHM", (s) => k.enthalpy(s.T, s.z)],
-  ["XT48IF_PUGVISC", (s) => k.viscosity(s.T, s.z)],
-];
-
 test("functions of values give the verification data's bits", () => {
-  for (const [name, f] of functions) {
-    const selected = valueCases(name);
-    assert.ok(selected.length > 50, `${name}: ${selected.length} states`);
-    for (const c of selected) {
-      const got = f(c.state);
-      const expected = doubleOf(c.expected);
-      if (Number.isNaN(got) && Number.isNaN(expected)) {
-        continue; // NaN payloads differ by platform
-      }
-      if (name === "XT48IF_PUGVISC" && got !== expected) {
-        // The platform's pow may be one ulp off: the data's tolerance.
-        assert.ok(Math.abs(got - expected) <= c.tolerance, `${name} line ${c.line}: ${got} vs ${expected}`);
-      } else {
-        assert.equal(bits(got), bits(expected), `${name} line ${c.line} T=${c.state.T}`);
-      }
-    }
+  // States of the data (tools/verification/cases.txt), their results there.
+  const expected = [
+    [() => k.molarMass(AIR), "403cd99d883ba345"],
+    [() => k.cp(300, AIR), "3f9dec55faf08dfe"],
+    [() => k.cp(450, AIR), "3f9e6298ec8c8efc"],
+  ];
+  for (const [call, value] of expected) {
+    assert.equal(bits(call()), value);
   }
 });
 
@@ -267,6 +241,16 @@ test("outside a correlation's range: the value and one warning per call, its tex
   ]);
   assert.equal(k.rangeText("cp"), text);
   assert.equal(k.rangeText("molarMass"), null);
+  // The range itself, and which states lie outside it: only the components
+  // the value sums count.
+  assert.deepEqual(k.validity("viscosity"), { nitrogen: [63, 80], oxygen: [55, 90], phase: "liquid" });
+  assert.equal(k.validity("molarMass"), null);
+  assert.equal(k.outsideRange("viscosity", 85, AIR), true);
+  assert.equal(k.outsideRange("viscosity", 85, [0, 1]), false);
+  assert.equal(k.outsideRange("viscosity", 85, AIR, { count: 0 }), false);
+  assert.equal(k.outsideRange("cp", 1100, AIR), false);
+  assert.equal(k.outsideRange("cp", 1100.0000000000002, AIR), true);
+  assert.throws(() => k.rangeText("density"), TypeError);
   // Inside the range, no warning at all.
   warnings.length = 0;
   k.cp(Float64Array.from({ length: 100 }, (_, i) => 300 + i), AIR);
