@@ -3,21 +3,19 @@
 // and plots, offers them as CSV and on the clipboard, and verifies the
 // module against the verification data on request.
 import { load, version } from "./kavendil/kavendil.mjs";
-import { readData, runData } from "./kavendil/verification.mjs";
-import { validity } from "./kavendil/validity.mjs";
 import { exact, shortTemperature, sixDigits, tickLabels } from "./format.mjs";
 import { quoted, readLink, writeLink } from "./link.mjs";
 import { parseNumber } from "./number.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
-// names them in its notes. The viscosity, a liquid's, has its own
+// names them, `js` as the JavaScript package does. The viscosity, a liquid's, has its own
 // temperatures, table and plot.
 const PROPERTIES = [
-  { key: "M", name: "molar mass", exportName: "XT48IF_PUAVMOLW", head: "M", unit: ["g/mol", "g/mol"], csv: ["M_g_per_mol", "M_g_per_mol"] },
-  { key: "cp", name: "cp", exportName: "XT48IF_PUGHCAPM", head: "cp", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cp_kJ_per_mol_K", "cp_kJ_per_kg_K"] },
-  { key: "cv", name: "cv", exportName: "XT48IF_PUGHCAPMCV", head: "cv", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cv_kJ_per_mol_K", "cv_kJ_per_kg_K"] },
-  { key: "H", name: "enthalpy", exportName: "XT48IF_PUGENTHM", head: "H", unit: ["kJ/mol", "kJ/kg"], csv: ["H_kJ_per_mol", "H_kJ_per_kg"] },
-  { key: "mu", name: "viscosity", exportName: "XT48IF_PUGVISC", head: "mu", unit: ["Pa s", "Pa s"], csv: ["mu_Pa_s", "mu_Pa_s"] },
+  { key: "M", name: "molar mass", js: "molarMass", head: "M", unit: ["g/mol", "g/mol"], csv: ["M_g_per_mol", "M_g_per_mol"] },
+  { key: "cp", name: "cp", js: "cp", head: "cp", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cp_kJ_per_mol_K", "cp_kJ_per_kg_K"] },
+  { key: "cv", name: "cv", js: "cv", head: "cv", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cv_kJ_per_mol_K", "cv_kJ_per_kg_K"] },
+  { key: "H", name: "enthalpy", js: "enthalpy", head: "H", unit: ["kJ/mol", "kJ/kg"], csv: ["H_kJ_per_mol", "H_kJ_per_kg"] },
+  { key: "mu", name: "viscosity", js: "viscosity", head: "mu", unit: ["Pa s", "Pa s"], csv: ["mu_Pa_s", "mu_Pa_s"] },
 ];
 const GAS = ["M", "cp", "cv", "H"];
 // A page's table; kavendil-eval takes up to 10^6. A range of exactly this
@@ -31,29 +29,33 @@ let module = null;
 let results = null; // the tables last shown, for the CSV, the copy and the digits
 const charts = [];
 
-// --- Validity, as the evaluator marks it ------------------------------------
+// --- Validity, as the library judges it ------------------------------------
 
-// The temperatures where the correlation holds for the components in the
-// result (non-zero fractions; both rows are summed); null for the molar mass.
-function validityRange(exportName, z1, z2) {
-  const v = validity[exportName];
-  if (!v) {
+// Per row, whether T lies outside the range where the property's
+// correlation holds for the components its value sums; null for a property
+// that holds everywhere (its range text is null).
+function outsideRows(p, temperatures, z) {
+  if (module.rangeText(p.js) === null) {
     return null;
   }
-  let range = null;
-  const include = ([low, high]) => {
-    range = range ? [Math.max(range[0], low), Math.min(range[1], high)] : [low, high];
-  };
-  if (z1 !== 0) {
-    include(v.nitrogen);
-  }
-  if (z2 !== 0) {
-    include(v.oxygen);
-  }
-  return range && { low: range[0], high: range[1], phase: v.phase };
+  return Array.from(temperatures, (T) => module.outsideRange(p.js, T, z));
 }
 
-const describeRange = (p, r) => `${p.name} ${r.low} K to ${r.high} K (${r.phase})`;
+// The spans of the rows inside the range, as [first T, last T], for the
+// plots' shading.
+function insideSpans(temperatures, outside) {
+  const spans = [];
+  temperatures.forEach((T, i) => {
+    if (!outside[i]) {
+      if (i > 0 && !outside[i - 1]) {
+        spans[spans.length - 1][1] = T;
+      } else {
+        spans.push([T, T]);
+      }
+    }
+  });
+  return spans;
+}
 
 // --- State in the form and in the link ----------------------------------------
 
@@ -181,7 +183,8 @@ function compute() {
     unit: p.unit[basis === "mass" && p.key !== "mu" ? 1 : 0],
     csv: p.csv[basis === "mass" && p.key !== "mu" ? 1 : 0],
     values: valuesOf(p.key, temperatures, z, basis),
-    range: validityRange(p.exportName, z[0], z[1]),
+    outside: outsideRows(p, temperatures, z),
+    rangeText: module.rangeText(p.js),
   });
   const caption = `z_N2 = ${z[0]}, z_O2 = ${z[1]}`;
   results = {
@@ -262,10 +265,10 @@ function showTable(which, table) {
       const td = document.createElement("td");
       td.dataset.head = `${c.p.head} [${c.unit}]`;
       td.textContent = full ? exact(c.values[i]) : sixDigits(c.values[i]);
-      if (c.range && !(T >= c.range.low && T <= c.range.high)) {
+      if (c.outside && c.outside[i]) {
         td.textContent += "*";
         td.className = "outside";
-        td.title = `outside the temperatures where the correlation holds: ${describeRange(c.p, c.range)}`;
+        td.title = `outside the temperatures where the correlation holds: ${c.rangeText}`;
         marked.add(c);
       }
       tr.append(td);
@@ -278,7 +281,7 @@ function showTable(which, table) {
     notes.push("* outside the temperatures where the correlation holds:");
     for (const c of columns) {
       if (marked.has(c)) {
-        notes.push(`  ${describeRange(c.p, c.range)}`);
+        notes.push(`  ${c.rangeText}`);
       }
     }
   }
@@ -291,17 +294,16 @@ function showTable(which, table) {
 const shadeValidity = {
   id: "shadeValidity",
   beforeDatasetsDraw(chart, _args, options) {
-    if (!options.range) {
-      return;
-    }
     const { ctx, chartArea, scales } = chart;
-    const left = Math.max(scales.x.getPixelForValue(options.range.low), chartArea.left);
-    const right = Math.min(scales.x.getPixelForValue(options.range.high), chartArea.right);
-    if (right > left) {
-      ctx.save();
-      ctx.fillStyle = "rgba(46, 160, 67, 0.15)";
-      ctx.fillRect(left, chartArea.top, right - left, chartArea.bottom - chartArea.top);
-      ctx.restore();
+    for (const [low, high] of options.spans ?? []) {
+      const left = Math.max(scales.x.getPixelForValue(low), chartArea.left);
+      const right = Math.min(scales.x.getPixelForValue(high), chartArea.right);
+      if (right > left) {
+        ctx.save();
+        ctx.fillStyle = "rgba(46, 160, 67, 0.15)";
+        ctx.fillRect(left, chartArea.top, right - left, chartArea.bottom - chartArea.top);
+        ctx.restore();
+      }
     }
   },
 };
@@ -313,7 +315,8 @@ function chartOf(c, temperatures) {
   const figure = document.createElement("figure");
   const canvas = document.createElement("canvas");
   canvas.setAttribute("role", "img");
-  const where = c.range ? `; shaded: ${describeRange(c.p, c.range)}` : "";
+  // "cp: the correlation holds from ..." as "; shaded where the correlation holds from ...".
+  const where = c.rangeText ? `; shaded where ${c.rangeText.slice(c.rangeText.indexOf(": ") + 2)}` : "";
   canvas.setAttribute("aria-label", `${c.p.name} [${c.unit}] against T [K]${where}`);
   const caption = document.createElement("figcaption");
   caption.textContent = `${c.p.name} [${c.unit}]${where}`;
@@ -344,7 +347,7 @@ function chartOf(c, temperatures) {
           x: { type: "linear", title: { display: true, text: "T [K]" }, ticks },
           y: { title: { display: true, text: c.unit }, ticks },
         },
-        plugins: { legend: { display: false }, shadeValidity: { range: c.range } },
+        plugins: { legend: { display: false }, shadeValidity: { spans: c.outside ? insideSpans(temperatures, c.outside) : [] } },
       },
       plugins: [shadeValidity],
     }),
@@ -428,22 +431,24 @@ function copyBySelection(text) {
 
 // --- Verify this copy ----------------------------------------------------------
 
-// Lets the page draw and take input about every 50 ms of a long run.
-let lastPause = 0;
-function pause() {
-  if (performance.now() - lastPause < 50) {
-    return undefined;
-  }
-  return new Promise((resolve) => {
-    setTimeout(() => {
-      lastPause = performance.now();
-      resolve();
-    }, 0);
-  });
+// The report of a worker's stage, or its error, as a promise per message.
+function verificationStages(bytes, name) {
+  const worker = new Worker(new URL("./verify_worker.mjs", import.meta.url), { type: "module" });
+  const waiting = [];
+  const arrived = [];
+  const deliver = (message) => (waiting.length > 0 ? waiting.shift()(message) : arrived.push(message));
+  worker.onmessage = ({ data }) => deliver(data);
+  worker.onerror = (event) => deliver({ error: event.message || "the verification could not start" });
+  worker.postMessage({ bytes, name });
+  return {
+    next: () => (arrived.length > 0 ? Promise.resolve(arrived.shift()) : new Promise((resolve) => waiting.push(resolve))),
+    stop: () => worker.terminate(),
+  };
 }
 
 // The cases first, with their verdict shown as soon as they are done, then
-// the dense grids, each recomputed here, with a progress bar.
+// the dense grids, each recomputed here; both in a worker, so that the page
+// stays usable meanwhile.
 async function verify() {
   const button = $("verify");
   const summary = $("verify-summary");
@@ -456,48 +461,50 @@ async function verify() {
   grids.textContent = "";
   grids.className = "summary";
   $("verify-report").textContent = "";
+  let stages = null;
+  let where = summary;
   try {
     const response = await fetch("verification-cases.txt");
     if (!response.ok) {
       throw new Error(`cannot load verification-cases.txt: HTTP ${response.status}`);
     }
-    const data = readData(await response.arrayBuffer(), "verification-cases.txt");
-    const names = data.digests.map((d) => d.info.name);
+    const bytes = await response.arrayBuffer();
     const started = performance.now();
-    lastPause = started;
-    const report = await runData(module, data, "verification-cases.txt", {
-      casesDone(cases) {
-        summary.textContent = `${cases.agree} of ${cases.cases} cases agree`;
-        summary.className = cases.failed === 0 ? "summary good" : "summary bad";
-        $("verify-report").textContent = cases.text;
-        bar.hidden = names.length === 0;
-        bar.value = 0;
-        return pause();
-      },
-      progress(name, done, total) {
-        const k = names.indexOf(name);
-        bar.value = (k + done / total) / names.length;
-        grids.textContent = `Dense grid ${k + 1} of ${names.length}, ${name}: ${Math.floor((100 * done) / total)}%`;
-        return pause();
-      },
-    });
+    stages = verificationStages(bytes, "verification-cases.txt");
+    const cases = await stages.next();
+    if (cases.error) {
+      throw new Error(cases.error);
+    }
+    const c = cases.report;
+    summary.textContent = `${c.casesPassed} of ${c.cases} cases agree`;
+    summary.className = c.casesFailed === 0 ? "summary good" : "summary bad";
+    $("verify-report").textContent = c.text;
+    where = grids;
+    grids.textContent = `Recomputing ${c.grids.length} dense grids...`;
+    bar.removeAttribute("value"); // no figure to show: a running bar
+    bar.hidden = c.grids.length === 0;
+    const done = await stages.next();
+    if (done.error) {
+      throw new Error(done.error);
+    }
+    const report = done.report;
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
-    const agree = report.grids.length - report.gridsFailed;
+    const failed = report.grids.length - report.gridsPassed;
     grids.textContent =
-      report.gridsFailed === 0
-        ? `${agree} of ${report.grids.length} dense grids agree (2^26 states each; ${seconds} s)`
-        : `${report.gridsFailed} of ${report.grids.length} dense grids differ (${seconds} s)`;
-    grids.className = report.gridsFailed === 0 ? "summary good" : "summary bad";
+      failed === 0
+        ? `${report.gridsPassed} of ${report.grids.length} dense grids agree (2^26 states each; ${seconds} s)`
+        : `${failed} of ${report.grids.length} dense grids differ (${seconds} s)`;
+    grids.className = failed === 0 ? "summary good" : "summary bad";
     $("verify-report").textContent = report.text;
     const params = new URLSearchParams(location.search);
     params.set("verify", "1");
     history.replaceState(null, "", `?${params}`);
   } catch (error) {
-    // After the cases, an error is the grids' (blake2b.wasm missing, say).
-    const where = bar.hidden ? summary : grids;
+    // After the cases, an error is the grids'.
     where.textContent = error.message;
     where.className = "summary bad";
   } finally {
+    stages?.stop();
     bar.hidden = true;
     button.disabled = false;
   }
@@ -536,10 +543,12 @@ async function start() {
     compute();
   }
   performance.measure("kavendil-link", { start: linkRead, end: performance.now() });
+  // Ready: the first view is shown and the page takes input; a
+  // verification asked for by the link runs on from here.
+  document.body.dataset.ready = "true";
   if (fine && link.verify) {
     await verify();
   }
-  document.body.dataset.ready = "true";
 }
 
 start().catch((error) => showErrors({ page: `the page could not start: ${error.message}` }));

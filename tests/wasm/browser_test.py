@@ -205,7 +205,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(self.column("T")[0], "200")
                 self.assertEqual(self.column("T", "liquid")[0], "63")
                 self.assertEqual(self.column("T", "liquid")[-1], "80")
-                self.assertEqual(self.column("mu", "liquid")[0][-1:] != "*", True)
+                self.assertFalse(any(v.endswith("*") for v in self.column("mu", "liquid")))
                 plots = self.driver.execute_script(PLOTS)
                 self.assertEqual([p["label"].split(" [")[0] for p in plots], ["cp", "cv", "enthalpy", "viscosity"])
                 self.assertTrue(all(p["ink"] > 1000 for p in plots), plots)
@@ -244,7 +244,8 @@ class PageTest(unittest.TestCase):
         cp = self.column("cp")
         self.assertTrue(cp[0].endswith("*"))            # 200 K: below 250 K
         self.assertFalse(cp[10].endswith("*"))          # 300 K
-        self.assertIn("cp 250 K to 1100 K (ideal gas)", self.driver.find_element(By.CSS_SELECTOR, "#gas .notes").text)
+        self.assertIn("cp: the correlation holds from 250 K to 1100 K (ideal gas)",
+                      self.driver.find_element(By.CSS_SELECTOR, "#gas .notes").text)
         query = self.driver.execute_script("return location.search")
         self.assertIn("T=200%3A1200%3A10", query)
         self.assertIn("zN2=0.79", query)
@@ -295,6 +296,11 @@ class PageTest(unittest.TestCase):
         self.open("?T=70&zN2=1&properties=mu")
         self.assertEqual(self.column("T", "liquid"), ["70"])
         self.assertFalse(self.driver.find_element(By.ID, "gas").is_displayed())
+        # 85 K lies inside oxygen's liquid range, outside nitrogen's: a
+        # value marked only where nitrogen is in the mixture.
+        for z_n2, marked in (("0", False), ("0.79", True)):
+            self.open("?Tmu=85&zN2=%s&properties=mu" % z_n2)
+            self.assertEqual(self.column("mu", "liquid")[0].endswith("*"), marked, z_n2)
         # Exactly the row limit is taken.
         self.open("?T=1:10000:1&zN2=0.79&properties=cp")
         self.assertEqual(self.driver.execute_script("return document.querySelectorAll('#gas tbody tr').length"), 10000)
@@ -357,14 +363,21 @@ class PageTest(unittest.TestCase):
         with open(CASES, encoding="utf-8") as f:
             lines = [l for l in f if l.strip() and not l.lstrip().startswith("#")]
         digests = [l.split()[1] for l in lines if l.startswith("digest ")]
-        expected = len(lines) - 1 - len(digests)  # less the format line and the digests
+        # Less the format line, the digests and the closing line.
+        expected = len([l for l in lines if not l.startswith(("kavendil-verification ", "digest ", "end "))])
         self.open("?verify=1")
         summary = self.driver.find_element(By.ID, "verify-summary")
         grids = self.driver.find_element(By.ID, "verify-grids")
         WebDriverWait(self.driver, 60).until(lambda d: "agree" in summary.text)
         self.assertEqual(summary.text, "%d of %d cases agree" % (expected, expected))
         # The dense grids follow, recomputed in the page.
-        WebDriverWait(self.driver, 240).until(lambda d: "dense grids" in grids.text)
+        # The grids run off the page's thread: the page answers meanwhile.
+        WebDriverWait(self.driver, 60).until(lambda d: grids.text.startswith("Recomputing"))
+        lag = self.driver.execute_async_script("""
+            const done = arguments[0], asked = performance.now();
+            setTimeout(() => done(performance.now() - asked), 0);""")
+        self.assertLess(lag, 200)
+        WebDriverWait(self.driver, 240).until(lambda d: "dense grids agree" in grids.text or "differ" in grids.text)
         self.assertRegex(grids.text, r"^%d of %d dense grids agree \(2\^26 states each; [0-9.]+ s\)$"
                          % (len(digests), len(digests)))
         print("the page's verification: %s, %s" % (summary.text, grids.text), file=sys.stderr)
