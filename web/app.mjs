@@ -89,6 +89,11 @@ function writeForm(search) {
   for (const id of ["T", "Tmu", "zN2"]) {
     if (values[id] !== undefined) {
       $(id).value = values[id];
+      // A text field drops line breaks ("300\n400" would read 300400): a
+      // text it cannot hold as it is stays out of it, for its error to show.
+      if ($(id).value !== values[id]) {
+        $(id).value = "";
+      }
     }
   }
   if (values.basis !== undefined && !errors.basis) {

@@ -319,7 +319,7 @@ class PageTest(unittest.TestCase):
             ("zN2=1.5", "zN2", "z_N2 = 1.5: a mole fraction must lie between 0 and 1"),
             # Tmu given: a link without it takes T for the viscosity too.
             ("T=1:10000.99999999999:1&Tmu=70", "T", "temperature range '1:10000.99999999999:1' has more than 10000 rows"),
-            ("Tmu=-5", "Tmu", "T = -5 K: a temperature must lie above 0 K"),
+            ("Tmu=-70", "Tmu", "T = -70 K: a temperature must lie above 0 K"),
             ("T=" + nines, "T", "T: 60001 characters, longer than the %d the page takes" % MAX_TEXT),
             ("Tmu=70&T=" + nines[-MAX_TEXT:], "T", "temperature '%s' is not a number" % nines[-MAX_TEXT:]),
         )
@@ -331,6 +331,21 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(self.field_errors(), {field: message})
                 self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("aria-invalid"), "")
                 self.assertFalse(self.driver.find_element(By.ID, "results").is_displayed())
+        # A text the field cannot hold stays out of it: "300\n400" is never
+        # computed as 300400 K. Once the field is fixed, the page computes.
+        self.open("?T=300%0A400&Tmu=70&basis=MASS")
+        self.assertEqual(self.driver.find_element(By.ID, "T").get_attribute("value"), "")
+        self.driver.find_element(By.ID, "compute").click()
+        self.assertEqual(self.field_errors(), {"T": "temperature '' is not a number"})
+        self.type_into("T", "300").send_keys(Keys.ENTER)
+        self.assertEqual(self.field_errors(), {})
+        self.assertEqual(self.column("T"), ["300"])
+        self.assertIn("basis=molar", self.driver.execute_script("return location.search"))
+        # The longest message, a text at the cap quoted whole, wraps on a phone.
+        self.viewport(*PHONE)
+        self.open("?Tmu=70&T=" + nines[-MAX_TEXT:])
+        self.assertEqual(self.driver.execute_script(OVERFLOW), [])
+        self.viewport(*WIDE)
         # A link's unknown key: the link's error, above the results.
         self.open("?zN2=0.79&colour=red")
         self.assertEqual(self.driver.find_element(By.ID, "error").text,
