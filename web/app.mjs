@@ -8,8 +8,8 @@ import { quoted, readLink, writeLink } from "./link.mjs";
 import { parseNumber } from "./number.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
-// names them, `js` as the JavaScript package does. The viscosity, a liquid's, has its own
-// temperatures, table and plot.
+// names them, `js` as the JavaScript package does. The viscosity, a
+// liquid's, has its own temperatures, table and plot (and no mass basis).
 const PROPERTIES = [
   { key: "M", name: "molar mass", js: "molarMass", head: "M", unit: ["g/mol", "g/mol"], csv: ["M_g_per_mol", "M_g_per_mol"] },
   { key: "cp", name: "cp", js: "cp", head: "cp", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cp_kJ_per_mol_K", "cp_kJ_per_kg_K"] },
@@ -78,8 +78,7 @@ function readForm() {
 }
 
 // Fills the form from the link; returns the link's errors, each for its
-// field. A field whose text the page cannot take keeps that text (as far as
-// a text field holds it) and shows why.
+// field, which keeps the link's text where it can hold it as it is.
 function writeForm(search) {
   const { values, errors } = readLink(search);
   // A link from before the viscosity had its own temperatures: T for all.
@@ -185,8 +184,8 @@ function compute() {
   const basis = state.basis;
   const column = (p, temperatures) => ({
     p,
-    unit: p.unit[basis === "mass" && p.key !== "mu" ? 1 : 0],
-    csv: p.csv[basis === "mass" && p.key !== "mu" ? 1 : 0],
+    unit: p.unit[basis === "mass" ? 1 : 0],
+    csv: p.csv[basis === "mass" ? 1 : 0],
     values: valuesOf(p.key, temperatures, z, basis),
     outside: outsideRows(p, temperatures, z),
     rangeText: module.rangeText(p.js),
