@@ -3,7 +3,7 @@
 // and plots, offers them as CSV and on the clipboard, and verifies the
 // module against the verification data on request.
 import { load, version } from "./kavendil/kavendil.mjs";
-import { exact, shortTemperature, sixDigits, tickLabels } from "./format.mjs";
+import { exact, sixDigits, tickLabels } from "./format.mjs";
 import { quoted, readLink, writeLink } from "./link.mjs";
 import { parseNumber } from "./number.mjs";
 
@@ -263,7 +263,7 @@ function showTable(which, table) {
     const th = document.createElement("th");
     th.scope = "row";
     th.dataset.head = "T [K]";
-    th.textContent = full ? exact(T) : shortTemperature(T);
+    th.textContent = full ? exact(T) : sixDigits(T);
     tr.append(th);
     for (const c of columns) {
       const td = document.createElement("td");

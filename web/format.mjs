@@ -1,4 +1,4 @@
-// Numbers for reading: 6 significant digits in the table, engineering
+// Numbers for reading: 6 significant digits in the tables, engineering
 // notation on the plots' axes. The exact value (every digit that tells the
 // double apart) is String(v), which the table shows on demand and the CSV
 // and the copy always hold.
@@ -12,26 +12,23 @@ const timesTen = (mantissa, e) => `${mantissa}\u00d710${superscript(e)}`;
 
 const exact = (v) => String(v);
 
-// 6 significant digits, trailing zeros kept so that every value of a column
-// shows the same precision, in C's %#.6g forms with the power of ten
-// written out: 0.0292219, 28.1234, 0.000340882, 4.10000×10⁻⁵.
+// 6 significant digits as C's %.6g and the evaluator's table write them,
+// with the power of ten written out: 0.0292219, 28.8501, 300, 0.000340882,
+// 4.1×10⁻⁵.
 export function sixDigits(v) {
   if (!Number.isFinite(v)) {
     return exact(v);
   }
-  if (v === 0) {
-    return "0.00000";
-  }
   const [mantissa, exponent] = v.toExponential(5).split("e");
   const e = Number(exponent);
-  return e < -4 || e >= 6 ? timesTen(mantissa, e) : v.toPrecision(6);
+  if (e < -4 || e >= 6) {
+    return timesTen(dropZeros(mantissa), e);
+  }
+  return dropZeros(v.toPrecision(6));
 }
 
-// A temperature as typed: up to 6 significant digits, no trailing zeros
-// (300, 63.5, 1.2 for 1.2000000000000002).
-export function shortTemperature(T) {
-  return Number.isFinite(T) ? String(Number(T.toPrecision(6))) : exact(T);
-}
+// "1.50000" as "1.5", "300.000" as "300".
+const dropZeros = (text) => (text.includes(".") ? text.replace(/\.?0+$/, "") : text);
 
 export { exact };
 

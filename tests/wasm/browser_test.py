@@ -56,9 +56,9 @@ def value_of(hex_bits):
 
 
 def six_digits(value):
-    """6 significant digits with trailing zeros, as C's %#.6g writes them,
-    with the power of ten outside 1e-3 .. 1e6 written ×10ⁿ."""
-    text = "%#.6g" % value
+    """6 significant digits as C's %.6g writes them, with the power of ten
+    outside 1e-4 .. 1e6 written ×10ⁿ."""
+    text = "%.6g" % value
     if "e" not in text:
         return text
     mantissa, exponent = text.split("e")

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { sixDigits, shortTemperature, tickLabels } from "../../web/format.mjs";
+import { sixDigits, tickLabels } from "../../web/format.mjs";
 import { quoted, readLink, writeLink } from "../../web/link.mjs";
 import { MAX_TEXT, parseNumber } from "../../web/number.mjs";
 
@@ -72,26 +72,28 @@ test("link: a hostile value is refused by its length, at once", () => {
   assert.equal(quoted("x".repeat(50)), `'${"x".repeat(40)}...'`);
 });
 
-test("six significant digits, and temperatures as typed", () => {
+test("six significant digits, as %.6g writes them", () => {
   const cases = [
     [0.029221862260000002, "0.0292219"],
     [28.850060000000003, "28.8501"],
     [-0.09198791148014415, "-0.0919879"],
     [0.00034088194795979754, "0.000340882"],
-    [4.1e-5, "4.10000\u00d710\u207b\u2075"],
-    [-2.5e-12, "-2.50000\u00d710\u207b\u00b9\u00b2"],
+    [4.1e-5, "4.1\u00d710\u207b\u2075"],
+    [-2.5e-12, "-2.5\u00d710\u207b\u00b9\u00b2"],
     [1234567.8, "1.23457\u00d710\u2076"],
-    [999999.7, "1.00000\u00d710\u2076"],
-    [0.001, "0.00100000"],
-    [0, "0.00000"],
+    [999999.7, "1\u00d710\u2076"],
+    [999999.4, "999999"],
+    [0.001, "0.001"],
+    [300, "300"],
+    [1 + 2 * 0.1, "1.2"], // 1.2000000000000002
+    [63.5, "63.5"],
+    [100000, "100000"],
+    [0, "0"],
     [NaN, "NaN"],
   ];
   for (const [value, text] of cases) {
     assert.equal(sixDigits(value), text, String(value));
   }
-  assert.equal(shortTemperature(300), "300");
-  assert.equal(shortTemperature(1 + 2 * 0.1), "1.2");
-  assert.equal(shortTemperature(63.5), "63.5");
 });
 
 test("axis labels in engineering notation", () => {
