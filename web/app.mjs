@@ -1,109 +1,65 @@
-// The calculator page: reads the state from the form (or the URL's query),
-// computes the chosen properties with kavendil.wasm, shows them as a table
-// and plots, offers them as CSV, and verifies the module against the
-// verification data on request.
+// The calculator page: reads the state from the form (or the link's query),
+// computes the chosen properties with kavendil.wasm, shows them as tables
+// and plots, offers them as CSV and on the clipboard, and verifies the
+// module against the verification data on request.
 import { load, version } from "./kavendil/kavendil.mjs";
-import { readData, runData } from "./kavendil/verification.mjs";
-import { validity } from "./kavendil/validity.mjs";
+import { exact, sixDigits, tickLabels } from "./format.mjs";
+import { quoted, readLink, writeLink } from "./link.mjs";
+import { parseNumber } from "./number.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
-// names them in its notes.
+// names them, `js` as the JavaScript package does. The viscosity, a
+// liquid's, has its own temperatures, table and plot (and no mass basis).
 const PROPERTIES = [
-  { key: "M", name: "molar mass", exportName: "XT48IF_PUAVMOLW", head: "M", unit: ["g/mol", "g/mol"], csv: ["M_g_per_mol", "M_g_per_mol"] },
-  { key: "cp", name: "cp", exportName: "XT48IF_PUGHCAPM", head: "cp", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cp_kJ_per_mol_K", "cp_kJ_per_kg_K"] },
-  { key: "cv", name: "cv", exportName: "XT48IF_PUGHCAPMCV", head: "cv", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cv_kJ_per_mol_K", "cv_kJ_per_kg_K"] },
-  { key: "H", name: "enthalpy", exportName: "XT48IF_PUGENTHM", head: "H", unit: ["kJ/mol", "kJ/kg"], csv: ["H_kJ_per_mol", "H_kJ_per_kg"] },
-  { key: "mu", name: "viscosity", exportName: "XT48IF_PUGVISC", head: "mu", unit: ["Pa s", "Pa s"], csv: ["mu_Pa_s", "mu_Pa_s"] },
+  { key: "M", name: "molar mass", js: "molarMass", head: "M", unit: ["g/mol", "g/mol"], csv: ["M_g_per_mol", "M_g_per_mol"] },
+  { key: "cp", name: "cp", js: "cp", head: "cp", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cp_kJ_per_mol_K", "cp_kJ_per_kg_K"] },
+  { key: "cv", name: "cv", js: "cv", head: "cv", unit: ["kJ/(mol K)", "kJ/(kg K)"], csv: ["cv_kJ_per_mol_K", "cv_kJ_per_kg_K"] },
+  { key: "H", name: "enthalpy", js: "enthalpy", head: "H", unit: ["kJ/mol", "kJ/kg"], csv: ["H_kJ_per_mol", "H_kJ_per_kg"] },
+  { key: "mu", name: "viscosity", js: "viscosity", head: "mu", unit: ["Pa s", "Pa s"], csv: ["mu_Pa_s", "mu_Pa_s"] },
 ];
-const MAX_ROWS = 10000; // a page's table; kavendil-eval takes up to 10^6
+const GAS = ["M", "cp", "cv", "H"];
+// A page's table; kavendil-eval takes up to 10^6. A range of exactly this
+// many rows is taken, one more is refused.
+const MAX_ROWS = 10000;
+const FIELDS = ["zN2", "T", "Tmu", "basis", "properties"];
 
 const $ = (id) => document.getElementById(id);
 const form = $("state");
 let module = null;
-let table = null; // the last results, for the CSV
+let results = null; // the tables last shown, for the CSV, the copy and the digits
 const charts = [];
 
-// --- Temperatures, as kavendil-eval -T takes them --------------------------
+// --- Validity, as the library judges it ------------------------------------
 
-function parseNumber(text) {
-  const t = text.trim();
-  if (!/^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(t)) {
-    return { why: /^[-+]?(inf|infinity)$/i.test(t) ? "infinite" : "not a number" };
-  }
-  const value = Number(t);
-  return Number.isFinite(value) ? { value } : { why: "beyond the range of a double" };
-}
-
-export function parseTemperatures(text) {
-  const parts = text.split(":");
-  if (parts.length === 1) {
-    const { value, why } = parseNumber(text);
-    if (why) {
-      throw new Error(`temperature "${text}" is ${why}`);
-    }
-    if (!(value > 0)) {
-      throw new Error(`temperature "${text}" is not above 0 K`);
-    }
-    return [value];
-  }
-  if (parts.length !== 3) {
-    throw new Error(`temperature range "${text}" is not START:STOP:STEP`);
-  }
-  const names = ["START", "STOP", "STEP"];
-  const [start, stop, step] = parts.map((p, k) => {
-    const { value, why } = parseNumber(p);
-    if (why) {
-      throw new Error(`temperature range "${text}": ${names[k]} is ${why}`);
-    }
-    return value;
-  });
-  if (step === 0) {
-    throw new Error(`temperature range "${text}" has a step of zero`);
-  }
-  const steps = (stop - start) / step;
-  if (steps < 0) {
-    throw new Error(`temperature range "${text}" is empty: the step points away from STOP`);
-  }
-  if (!(steps < MAX_ROWS)) {
-    throw new Error(`temperature range "${text}" has more than ${MAX_ROWS} rows`);
-  }
-  if (!(start > 0) || !(stop > 0)) {
-    throw new Error(`temperature range "${text}" reaches 0 K or below`);
-  }
-  // A step that lands on STOP within rounding includes it.
-  const last = Math.floor(steps + 1e-9);
-  return Array.from({ length: last + 1 }, (_, k) =>
-    k === last && Math.abs(steps - last) <= 1e-9 ? stop : start + k * step,
-  );
-}
-
-// --- Validity, as the evaluator marks it ------------------------------------
-
-// The temperatures where the correlation holds for the components in the
-// result (non-zero fractions; both rows are summed); null for the molar mass.
-function validityRange(exportName, z1, z2) {
-  const v = validity[exportName];
-  if (!v) {
+// Per row, whether T lies outside the range where the property's
+// correlation holds for the components its value sums; null for a property
+// that holds everywhere (its range text is null).
+function outsideRows(p, temperatures, z) {
+  if (module.rangeText(p.js) === null) {
     return null;
   }
-  let range = null;
-  const include = ([low, high]) => {
-    range = range ? [Math.max(range[0], low), Math.min(range[1], high)] : [low, high];
-  };
-  if (z1 !== 0) {
-    include(v.nitrogen);
-  }
-  if (z2 !== 0) {
-    include(v.oxygen);
-  }
-  return range && { low: range[0], high: range[1], phase: v.phase };
+  return Array.from(temperatures, (T) => module.outsideRange(p.js, T, z));
 }
 
-const describeRange = (p, r) => `${p.name} ${r.low} K to ${r.high} K (${r.phase})`;
+// The spans of the rows inside the range, as [first T, last T], for the
+// plots' shading.
+function insideSpans(temperatures, outside) {
+  const spans = [];
+  temperatures.forEach((T, i) => {
+    if (!outside[i]) {
+      if (i > 0 && !outside[i - 1]) {
+        spans[spans.length - 1][1] = T;
+      } else {
+        spans.push([T, T]);
+      }
+    }
+  });
+  return spans;
+}
 
-// --- State in the form and in the URL ----------------------------------------
+// --- State in the form and in the link ----------------------------------------
 
-// The oxygen fraction, 1 - z(N2) taken in decimal to the digits the user
+// The oxygen fraction, 1 - z_N2 taken in decimal to the digits the user
 // typed: 0.79 gives 0.21, the double nearest 0.21, not 1 - 0.79 in binary
 // (0.20999999999999996).
 function oxygenOf(z1) {
@@ -112,96 +68,148 @@ function oxygenOf(z1) {
 }
 
 function readForm() {
-  const zText = $("zN2").value.trim();
-  const z1 = zText === "" ? NaN : Number(zText);
   return {
-    T: $("T").value.trim(),
-    zN2: zText,
-    z: [z1, oxygenOf(z1)],
+    T: $("T").value,
+    Tmu: $("Tmu").value,
+    zN2: $("zN2").value,
     basis: $("basis").value,
     properties: [...form.querySelectorAll("input[name=property]:checked")].map((i) => i.value),
   };
 }
 
-function writeForm(params) {
-  if (params.has("T")) {
-    $("T").value = params.get("T");
+// Fills the form from the link; returns the link's errors, each for its
+// field, which keeps the link's text where it can hold it as it is.
+function writeForm(search) {
+  const { values, errors } = readLink(search);
+  // A link from before the viscosity had its own temperatures: T for all.
+  if (values.T !== undefined && values.Tmu === undefined && !errors.T) {
+    values.Tmu = values.T;
   }
-  if (params.has("zN2")) {
-    $("zN2").value = params.get("zN2");
+  for (const id of ["T", "Tmu", "zN2"]) {
+    if (values[id] !== undefined) {
+      $(id).value = values[id];
+      // A text field drops line breaks ("300\n400" would read 300400): a
+      // text it cannot hold as it is stays out of it, for its error to show.
+      if ($(id).value !== values[id]) {
+        $(id).value = "";
+      }
+    }
   }
-  if (params.get("basis") === "mass" || params.get("basis") === "molar") {
-    $("basis").value = params.get("basis");
+  if (values.basis !== undefined && !errors.basis) {
+    $("basis").value = values.basis;
   }
-  if (params.has("properties")) {
-    const chosen = new Set(params.get("properties").split(","));
+  if (values.properties !== undefined && !errors.properties) {
+    const chosen = new Set(values.properties.split(","));
     form.querySelectorAll("input[name=property]").forEach((i) => {
       i.checked = chosen.has(i.value);
     });
   }
   showOxygen();
-}
-
-function writeUrl(state, verify) {
-  const params = new URLSearchParams({
-    T: state.T,
-    zN2: state.zN2,
-    basis: state.basis,
-    properties: state.properties.join(","),
-  });
-  if (verify) {
-    params.set("verify", "1");
-  }
-  history.replaceState(null, "", `?${params}`);
+  return { errors, verify: values.verify === "1" && !errors.verify };
 }
 
 function showOxygen() {
-  const z1 = Number($("zN2").value);
-  $("zO2").value = $("zN2").value.trim() !== "" && Number.isFinite(z1) ? String(oxygenOf(z1)) : "?";
+  const { value } = parseNumber($("zN2").value);
+  $("zO2").value = Number.isFinite(value) ? String(oxygenOf(value)) : "?";
+}
+
+// --- Errors, each beside its field ----------------------------------------------
+
+function showErrors(errors) {
+  for (const field of FIELDS) {
+    const holder = $(`${field}-error`);
+    const message = errors[field] ?? "";
+    holder.textContent = message;
+    holder.hidden = message === "";
+    const control = field === "properties" ? $("properties") : $(field);
+    control.toggleAttribute("aria-invalid", message !== "");
+  }
+  const general = errors.link ?? errors.page ?? "";
+  $("error").textContent = general;
+  $("error").hidden = general === "";
+  return Object.keys(errors).length === 0;
+}
+
+// The state's values, or the errors of its fields.
+function checkState(state) {
+  const errors = {};
+  const gas = state.properties.filter((k) => GAS.includes(k));
+  const liquid = state.properties.includes("mu");
+  if (state.properties.length === 0) {
+    errors.properties = "choose at least one property";
+  }
+  let z = null;
+  const { value: z1, why } = parseNumber(state.zN2);
+  if (why) {
+    errors.zN2 = `z_N2 = ${quoted(state.zN2)}: ${why}`;
+  } else {
+    try {
+      z = [z1, oxygenOf(z1)];
+      module.molarMass(z); // the library's checks of a composition
+    } catch (error) {
+      errors.zN2 = error.message;
+      z = null;
+    }
+  }
+  const temperatures = (text, field, needed) => {
+    if (!needed) {
+      return null;
+    }
+    try {
+      return module.temperatures(text, MAX_ROWS); // the library's -T syntax
+    } catch (error) {
+      errors[field] = error.message;
+      return null;
+    }
+  };
+  const T = temperatures(state.T, "T", gas.length > 0);
+  const Tmu = temperatures(state.Tmu, "Tmu", liquid);
+  return { errors, z, gas, liquid, T, Tmu };
 }
 
 // --- Computing and showing ---------------------------------------------------
 
-function showError(message) {
-  const e = $("error");
-  e.textContent = message;
-  e.hidden = message === "";
+function hideResults() {
+  $("results").hidden = true;
+  results = null;
 }
 
 function compute() {
   const state = readForm();
-  showError("");
-  let temperatures;
-  try {
-    // The friendly functions check the composition with the bindings'
-    // messages; the molar mass needs no temperature, so it checks first.
-    module.molarMass(state.z);
-    temperatures = Float64Array.from(parseTemperatures(state.T));
-    if (state.properties.length === 0) {
-      throw new Error("choose at least one property");
-    }
-  } catch (error) {
-    showError(error.message);
-    $("results").hidden = true;
-    $("csv").disabled = true;
+  const { errors, z, gas, liquid, T, Tmu } = checkState(state);
+  if (!showErrors(errors)) {
+    hideResults();
     return;
   }
   const basis = state.basis;
-  const columns = PROPERTIES.filter((p) => state.properties.includes(p.key)).map((p) => ({
+  const column = (p, temperatures) => ({
     p,
-    values: p.key === "M" ? temperatures.map(() => module.molarMass(state.z)) : valuesOf(p.key, temperatures, state.z, basis),
-    range: validityRange(p.exportName, state.z[0], state.z[1]),
-  }));
-  table = { state, temperatures, columns };
-  showTable(table);
-  showCharts(table);
-  writeUrl(state, false);
-  $("csv").disabled = false;
+    unit: p.unit[basis === "mass" ? 1 : 0],
+    csv: p.csv[basis === "mass" ? 1 : 0],
+    values: valuesOf(p.key, temperatures, z, basis),
+    outside: outsideRows(p, temperatures, z),
+    rangeText: module.rangeText(p.js),
+  });
+  const caption = `z_N2 = ${z[0]}, z_O2 = ${z[1]}`;
+  results = {
+    gas:
+      gas.length > 0
+        ? { temperatures: T, columns: PROPERTIES.filter((p) => gas.includes(p.key)).map((p) => column(p, T)), caption: `${caption}; ${basis} basis`, file: "kavendil.csv" }
+        : null,
+    liquid: liquid
+      ? { temperatures: Tmu, columns: [column(PROPERTIES[4], Tmu)], caption: `${caption}; liquid viscosity`, file: "kavendil-viscosity.csv" }
+      : null,
+  };
+  showTables();
+  showCharts(results);
+  history.replaceState(null, "", writeLink(state));
   $("results").hidden = false;
 }
 
 function valuesOf(key, temperatures, z, basis) {
   switch (key) {
+    case "M":
+      return temperatures.map(() => module.molarMass(z));
     case "cp":
       return module.cp(temperatures, z, { basis });
     case "cv":
@@ -213,155 +221,238 @@ function valuesOf(key, temperatures, z, basis) {
   }
 }
 
-const unitOf = (p, basis) => p.unit[basis === "mass" ? 1 : 0];
+const everyDigit = () => $("digits").checked;
 
-function showTable({ state, temperatures, columns }) {
-  const b = state.basis;
-  $("caption").textContent = `z(N2) = ${state.z[0]}, z(O2) = ${state.z[1]}; ${b} basis`;
-  const head = document.createElement("tr");
-  for (const text of ["T [K]", ...columns.map((c) => `${c.p.head} [${unitOf(c.p, b)}]`)]) {
-    const th = document.createElement("th");
-    th.scope = "col";
-    th.textContent = text;
-    head.append(th);
+// Both tables, with 6 digits or every digit; a copy's note is of the last.
+function showTables() {
+  showTable("gas", results.gas);
+  showTable("liquid", results.liquid);
+  $("results").classList.toggle("every-digit", everyDigit());
+  document.querySelectorAll(".copied").forEach((note) => {
+    note.textContent = "";
+  });
+}
+
+function headCell(text, unit) {
+  const th = document.createElement("th");
+  th.scope = "col";
+  const span = document.createElement("span");
+  span.className = "unit";
+  span.textContent = `[${unit}]`;
+  th.append(`${text} `, span);
+  return th;
+}
+
+// One table: a row a temperature; on a narrow screen each row is a card,
+// each cell labelled with its column's head (data-head).
+function showTable(which, table) {
+  const section = $(which);
+  section.hidden = table === null;
+  if (table === null) {
+    return;
   }
-  $("table").tHead.replaceChildren(head);
-  const rows = [];
+  const { temperatures, columns, caption } = table;
+  const full = everyDigit();
+  section.querySelector("caption").textContent = caption;
+  const head = document.createElement("tr");
+  head.append(headCell("T", "K"), ...columns.map((c) => headCell(c.p.head, c.unit)));
+  section.querySelector("thead").replaceChildren(head);
   const marked = new Set();
-  temperatures.forEach((T, i) => {
+  const rows = Array.from(temperatures, (T, i) => {
     const tr = document.createElement("tr");
     const th = document.createElement("th");
     th.scope = "row";
-    th.textContent = String(T);
+    th.dataset.head = "T [K]";
+    th.textContent = full ? exact(T) : sixDigits(T);
     tr.append(th);
     for (const c of columns) {
       const td = document.createElement("td");
-      // Every digit that tells the double apart: the value to the bit.
-      td.textContent = String(c.values[i]);
-      if (c.range && !(T >= c.range.low && T <= c.range.high)) {
+      td.dataset.head = `${c.p.head} [${c.unit}]`;
+      td.textContent = full ? exact(c.values[i]) : sixDigits(c.values[i]);
+      if (c.outside && c.outside[i]) {
         td.textContent += "*";
         td.className = "outside";
-        td.title = `outside the temperatures where the correlation holds: ${describeRange(c.p, c.range)}`;
+        td.title = `outside the temperatures where the correlation holds: ${c.rangeText}`;
         marked.add(c);
       }
       tr.append(td);
     }
-    rows.push(tr);
+    return tr;
   });
-  $("table").tBodies[0].replaceChildren(...rows);
+  section.querySelector("tbody").replaceChildren(...rows);
   const notes = [];
   if (marked.size > 0) {
     notes.push("* outside the temperatures where the correlation holds:");
     for (const c of columns) {
       if (marked.has(c)) {
-        notes.push(`  ${describeRange(c.p, c.range)}`);
+        notes.push(`  ${c.rangeText}`);
       }
     }
   }
   const pre = document.createElement("pre");
   pre.textContent = notes.join("\n");
-  $("notes").replaceChildren(...(notes.length ? [pre] : []));
+  section.querySelector(".notes").replaceChildren(...(notes.length ? [pre] : []));
 }
 
 // A plugin that shades the temperatures where the correlation holds.
 const shadeValidity = {
   id: "shadeValidity",
   beforeDatasetsDraw(chart, _args, options) {
-    if (!options.range) {
-      return;
-    }
     const { ctx, chartArea, scales } = chart;
-    const left = Math.max(scales.x.getPixelForValue(options.range.low), chartArea.left);
-    const right = Math.min(scales.x.getPixelForValue(options.range.high), chartArea.right);
-    if (right > left) {
-      ctx.save();
-      ctx.fillStyle = "rgba(46, 160, 67, 0.15)";
-      ctx.fillRect(left, chartArea.top, right - left, chartArea.bottom - chartArea.top);
-      ctx.restore();
+    for (const [low, high] of options.spans ?? []) {
+      const left = Math.max(scales.x.getPixelForValue(low), chartArea.left);
+      const right = Math.min(scales.x.getPixelForValue(high), chartArea.right);
+      if (right > left) {
+        ctx.save();
+        ctx.fillStyle = "rgba(46, 160, 67, 0.15)";
+        ctx.fillRect(left, chartArea.top, right - left, chartArea.bottom - chartArea.top);
+        ctx.restore();
+      }
     }
   },
 };
 
-function showCharts({ state, temperatures, columns }) {
-  charts.splice(0).forEach((c) => c.destroy());
-  const holders = [];
-  if (temperatures.length > 1 && window.Chart) {
-    for (const c of columns) {
-      if (c.p.key === "M") {
-        continue; // the same at every temperature
-      }
-      const figure = document.createElement("figure");
-      const canvas = document.createElement("canvas");
-      canvas.setAttribute("role", "img");
-      const unit = unitOf(c.p, state.basis);
-      const where = c.range ? `; shaded: ${describeRange(c.p, c.range)}` : "";
-      canvas.setAttribute("aria-label", `${c.p.name} [${unit}] against T [K]${where}`);
-      const caption = document.createElement("figcaption");
-      caption.textContent = `${c.p.name} [${unit}]${where}`;
-      figure.append(canvas, caption);
-      holders.push(figure);
-      charts.push(
-        new window.Chart(canvas, {
-          type: "line",
-          data: {
-            datasets: [
-              {
-                label: `${c.p.head} [${unit}]`,
-                data: Array.from(temperatures, (T, i) => ({ x: T, y: c.values[i] })),
-                borderColor: "#1f5fa8",
-                pointRadius: temperatures.length > 60 ? 0 : 2,
-                borderWidth: 2,
-              },
-            ],
+// The axis' labels in engineering notation, all ticks at once.
+const ticks = { callback: (_value, index, all) => tickLabels(all.map((t) => t.value))[index] };
+
+function chartOf(c, temperatures) {
+  const figure = document.createElement("figure");
+  const canvas = document.createElement("canvas");
+  canvas.setAttribute("role", "img");
+  // "cp: the correlation holds from ..." as "; shaded where the correlation holds from ...".
+  const where = c.rangeText ? `; shaded where ${c.rangeText.slice(c.rangeText.indexOf(": ") + 2)}` : "";
+  canvas.setAttribute("aria-label", `${c.p.name} [${c.unit}] against T [K]${where}`);
+  const caption = document.createElement("figcaption");
+  caption.textContent = `${c.p.name} [${c.unit}]${where}`;
+  const holder = document.createElement("div");
+  holder.className = "plot";
+  holder.append(canvas);
+  figure.append(holder, caption);
+  charts.push(
+    new window.Chart(canvas, {
+      type: "line",
+      data: {
+        datasets: [
+          {
+            label: `${c.p.head} [${c.unit}]`,
+            data: Array.from(temperatures, (T, i) => ({ x: T, y: c.values[i] })),
+            borderColor: "#1f5fa8",
+            pointRadius: temperatures.length > 60 ? 0 : 2,
+            borderWidth: 2,
           },
-          options: {
-            animation: false,
-            parsing: false,
-            maintainAspectRatio: false,
-            scales: { x: { type: "linear", title: { display: true, text: "T [K]" } }, y: { title: { display: true, text: unit } } },
-            plugins: { legend: { display: false }, shadeValidity: { range: c.range } },
-          },
-          plugins: [shadeValidity],
-        }),
-      );
-    }
-  }
-  $("charts").replaceChildren(...holders);
+        ],
+      },
+      options: {
+        animation: false,
+        parsing: false,
+        responsive: true,
+        maintainAspectRatio: false,
+        scales: {
+          x: { type: "linear", title: { display: true, text: "T [K]" }, ticks },
+          y: { title: { display: true, text: c.unit }, ticks },
+        },
+        plugins: { legend: { display: false }, shadeValidity: { spans: c.outside ? insideSpans(temperatures, c.outside) : [] } },
+      },
+      plugins: [shadeValidity],
+    }),
+  );
+  return figure;
 }
 
-function downloadCsv() {
-  const { state, temperatures, columns } = table;
-  const b = state.basis === "mass" ? 1 : 0;
-  const lines = [["T_K", ...columns.map((c) => c.p.csv[b])].join(",")];
-  temperatures.forEach((T, i) => lines.push([T, ...columns.map((c) => c.values[i])].join(",")));
-  const blob = new Blob([`${lines.join("\n")}\n`], { type: "text/csv" });
+// A plot a property over its temperatures; none for the molar mass (the
+// same at every temperature) or for a single temperature.
+function showCharts({ gas, liquid }) {
+  charts.splice(0).forEach((c) => c.destroy());
+  const figures = [];
+  if (window.Chart) {
+    for (const table of [gas, liquid]) {
+      if (table !== null && table.temperatures.length > 1) {
+        figures.push(...table.columns.filter((c) => c.p.key !== "M").map((c) => chartOf(c, table.temperatures)));
+      }
+    }
+  }
+  $("charts").replaceChildren(...figures);
+  $("charts").hidden = figures.length === 0;
+}
+
+// A table's exact values: separator "," for the CSV (the evaluator's
+// column names), a tab for the clipboard (the heads as shown).
+function tableText({ temperatures, columns }, separator) {
+  const csv = separator === ",";
+  const head = csv ? ["T_K", ...columns.map((c) => c.csv)] : ["T [K]", ...columns.map((c) => `${c.p.head} [${c.unit}]`)];
+  const lines = [head.join(separator)];
+  temperatures.forEach((T, i) => lines.push([T, ...columns.map((c) => c.values[i])].map(exact).join(separator)));
+  return `${lines.join("\n")}\n`;
+}
+
+function downloadCsv(which) {
+  const table = results[which];
+  const blob = new Blob([tableText(table, ",")], { type: "text/csv" });
   const a = document.createElement("a");
   a.href = URL.createObjectURL(blob);
-  a.download = "kavendil.csv";
+  a.download = table.file;
   document.body.append(a);
   a.click();
   a.remove();
   URL.revokeObjectURL(a.href);
 }
 
+async function copyTable(which) {
+  const table = results[which];
+  const status = $(which).querySelector(".copied");
+  const text = tableText(table, "\t");
+  try {
+    // The Clipboard API needs a secure context (https, or this machine);
+    // a page served over plain http on a network copies the old way.
+    if (navigator.clipboard) {
+      await navigator.clipboard.writeText(text);
+    } else {
+      copyBySelection(text);
+    }
+    status.textContent = `Copied ${table.temperatures.length} rows, every digit.`;
+  } catch (error) {
+    status.textContent = `Could not copy: ${error.message}`;
+  }
+}
+
+function copyBySelection(text) {
+  const area = document.createElement("textarea");
+  area.value = text;
+  area.setAttribute("readonly", "");
+  area.style.position = "fixed";
+  area.style.inset = "0 auto auto 0";
+  area.style.width = "1px";
+  area.style.height = "1px";
+  area.style.opacity = "0";
+  document.body.append(area);
+  area.select();
+  const copied = document.execCommand("copy");
+  area.remove();
+  if (!copied) {
+    throw new Error("the browser refused to copy");
+  }
+}
+
 // --- Verify this copy ----------------------------------------------------------
 
-// Lets the page draw and take input about every 50 ms of a long run.
-let lastPause = 0;
-function pause() {
-  if (performance.now() - lastPause < 50) {
-    return undefined;
-  }
-  return new Promise((resolve) => {
-    setTimeout(() => {
-      lastPause = performance.now();
-      resolve();
-    }, 0);
-  });
+// The report of a worker's stage, or its error, as a promise per message.
+function verificationStages(bytes, name) {
+  const worker = new Worker(new URL("./verify_worker.mjs", import.meta.url), { type: "module" });
+  const waiting = [];
+  const arrived = [];
+  const deliver = (message) => (waiting.length > 0 ? waiting.shift()(message) : arrived.push(message));
+  worker.onmessage = ({ data }) => deliver(data);
+  worker.onerror = (event) => deliver({ error: event.message || "the verification could not start" });
+  worker.postMessage({ bytes, name });
+  return {
+    next: () => (arrived.length > 0 ? Promise.resolve(arrived.shift()) : new Promise((resolve) => waiting.push(resolve))),
+    stop: () => worker.terminate(),
+  };
 }
 
 // The cases first, with their verdict shown as soon as they are done, then
-// the dense grids, each recomputed here, with a progress bar.
+// the dense grids, each recomputed here; both in a worker, so that the page
+// stays usable meanwhile.
 async function verify() {
   const button = $("verify");
   const summary = $("verify-summary");
@@ -374,48 +465,50 @@ async function verify() {
   grids.textContent = "";
   grids.className = "summary";
   $("verify-report").textContent = "";
+  let stages = null;
+  let where = summary;
   try {
     const response = await fetch("verification-cases.txt");
     if (!response.ok) {
       throw new Error(`cannot load verification-cases.txt: HTTP ${response.status}`);
     }
-    const data = readData(await response.arrayBuffer(), "verification-cases.txt");
-    const names = data.digests.map((d) => d.info.name);
+    const bytes = await response.arrayBuffer();
     const started = performance.now();
-    lastPause = started;
-    const report = await runData(module, data, "verification-cases.txt", {
-      casesDone(cases) {
-        summary.textContent = `${cases.agree} of ${cases.cases} cases agree`;
-        summary.className = cases.failed === 0 ? "summary good" : "summary bad";
-        $("verify-report").textContent = cases.text;
-        bar.hidden = names.length === 0;
-        bar.value = 0;
-        return pause();
-      },
-      progress(name, done, total) {
-        const k = names.indexOf(name);
-        bar.value = (k + done / total) / names.length;
-        grids.textContent = `Dense grid ${k + 1} of ${names.length}, ${name}: ${Math.floor((100 * done) / total)}%`;
-        return pause();
-      },
-    });
+    stages = verificationStages(bytes, "verification-cases.txt");
+    const cases = await stages.next();
+    if (cases.error) {
+      throw new Error(cases.error);
+    }
+    const c = cases.report;
+    summary.textContent = `${c.casesPassed} of ${c.cases} cases agree`;
+    summary.className = c.casesFailed === 0 ? "summary good" : "summary bad";
+    $("verify-report").textContent = c.text;
+    where = grids;
+    grids.textContent = `Recomputing ${c.grids.length} dense grids...`;
+    bar.removeAttribute("value"); // no figure to show: a running bar
+    bar.hidden = c.grids.length === 0;
+    const done = await stages.next();
+    if (done.error) {
+      throw new Error(done.error);
+    }
+    const report = done.report;
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
-    const agree = report.grids.length - report.gridsFailed;
+    const failed = report.grids.length - report.gridsPassed;
     grids.textContent =
-      report.gridsFailed === 0
-        ? `${agree} of ${report.grids.length} dense grids agree (2^26 states each; ${seconds} s)`
-        : `${report.gridsFailed} of ${report.grids.length} dense grids differ (${seconds} s)`;
-    grids.className = report.gridsFailed === 0 ? "summary good" : "summary bad";
+      failed === 0
+        ? `${report.gridsPassed} of ${report.grids.length} dense grids agree (2^26 states each; ${seconds} s)`
+        : `${failed} of ${report.grids.length} dense grids differ (${seconds} s)`;
+    grids.className = failed === 0 ? "summary good" : "summary bad";
     $("verify-report").textContent = report.text;
     const params = new URLSearchParams(location.search);
     params.set("verify", "1");
     history.replaceState(null, "", `?${params}`);
   } catch (error) {
-    // After the cases, an error is the grids' (blake2b.wasm missing, say).
-    const where = bar.hidden ? summary : grids;
+    // After the cases, an error is the grids'.
     where.textContent = error.message;
     where.className = "summary bad";
   } finally {
+    stages?.stop();
     bar.hidden = true;
     button.disabled = false;
   }
@@ -426,20 +519,41 @@ async function verify() {
 async function start() {
   $("version").textContent = `This page runs kavendil ${version} (WebAssembly).`;
   module = await load();
-  const params = new URLSearchParams(location.search);
-  writeForm(params);
+  // The page marks each value outside a correlation's range itself.
+  module.onWarning = () => {};
+  // The link's cost, from reading it to the first view (or its errors)
+  // shown: performance.getEntriesByName("kavendil-link").
+  const linkRead = performance.now();
+  const link = writeForm(location.search);
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     compute();
   });
   $("zN2").addEventListener("input", showOxygen);
-  $("csv").addEventListener("click", downloadCsv);
+  $("digits").addEventListener("change", () => {
+    if (results) {
+      showTables();
+    }
+  });
+  for (const which of ["gas", "liquid"]) {
+    $(which).querySelector(".csv").addEventListener("click", () => downloadCsv(which));
+    $(which).querySelector(".copy").addEventListener("click", () => copyTable(which));
+  }
   $("verify").addEventListener("click", verify);
-  compute();
-  if (params.get("verify") === "1") {
+  // A link the page cannot take shows why, beside each field, and
+  // computes nothing until the form is sent again.
+  const fine = showErrors(link.errors);
+  if (fine) {
+    compute();
+  }
+  performance.measure("kavendil-link", { start: linkRead, end: performance.now() });
+  // Ready: the first view is shown and the page takes input; a
+  // verification asked for by the link runs on from here.
+  document.body.dataset.ready = "true";
+  if (fine && link.verify) {
     await verify();
   }
-  document.body.dataset.ready = "true";
 }
 
-start().catch((error) => showError(`the page could not start: ${error.message}`));
+start().catch((error) => showErrors({ page: `the page could not start: ${error.message}` }));
+
