@@ -10,7 +10,8 @@ Usage: tools/run-all-tests.sh [--parallel N] [--jobs N] [--logs DIR] [--only NAM
 
 Runs every workflow preset (configure from fresh, build, test), up to N of
 them at a time, each with its output in DIR/NAME.log; prints a summary with
-each workflow's wall and CPU time, and the end of a failing workflow's log.
+each workflow's wall and CPU time, and each failure in a failing
+workflow's log with the lines after it, then the log's end.
 Exits 0 only when every workflow passed.
 
   --parallel N   workflows at a time (default: one for every 4 cores, at least 1)
@@ -198,9 +199,13 @@ done
 for entry in "${workflows[@]}"; do
   name=${entry%%:*}
   if [[ ${status_of[$name]} == failed* && -e $logs/$name.log ]]; then
+    # Each failure with what follows it (a test's output comes right
+    # after its result line), then the end of the log.
     echo
-    echo "== the end of $logs/$name.log (${status_of[$name]})"
-    tail -n 200 "$logs/$name.log"
+    echo "== what failed in $logs/$name.log (${status_of[$name]})"
+    grep -n -E -A 30 '\*\*\*(Failed|Timeout|Exception)|^CMake Error|error:' "$logs/$name.log" | head -n 400 || true
+    echo "== the end of $logs/$name.log"
+    tail -n 40 "$logs/$name.log"
   fi
 done
 if ((failed)); then
