@@ -32,7 +32,7 @@ command -v valgrind >/dev/null || {
   exit 1
 }
 
-passes=50
+passes=${KAVENDIL_BENCH_PASSES:-50} # fewer for a smoke run
 states=2048
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

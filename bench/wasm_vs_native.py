@@ -8,7 +8,7 @@
   WebAssembly module than in the native one, and by how many ulps, for every
   export (the viscosity calls musl's pow there, glibc's here).
 
-    /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE WASM_BUILD
+    /usr/bin/python3 bench/wasm_vs_native.py NATIVE_MODULE WASM_BUILD [--n N] [--repetitions R]
 
 NATIVE_MODULE is build/default/bin/kavendil.so (or an installed one),
 WASM_BUILD the wasm preset's build folder, build/wasm. Needs cc, emcc, node,
@@ -22,6 +22,7 @@ compiled here into one module with the property sources
 (bench/wasm_inline_loop.c), calling the exports through a table.
 """
 
+import argparse
 import ctypes
 import functools
 import http.server
@@ -61,7 +62,7 @@ def inline_module(scratch, build):
     source = os.path.dirname(HERE)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     flags = ["-O2", "-ffp-contract=off", "-I" + os.path.join(source, "include"), "-I" + os.path.join(build, "include"),
-             "-I" + os.path.join(source, "properties"), "-DKAVENDIL_BUILDING"]
+             "-I" + os.path.join(source, "properties"), "-I" + os.path.join(source, "interface"), "-DKAVENDIL_BUILDING"]
     objects = []
     for path in ["interface/interface_routines.cpp", "properties/molar_mass.cpp", "properties/heat_capacity.cpp",
                  "properties/enthalpy.cpp", "properties/viscosity.cpp", "bench/wasm_inline_loop.c"]:
@@ -170,7 +171,17 @@ def chromium_loop(scratch):
 
 
 def main():
-    module, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    global N, REPETITIONS
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("native_module")
+    parser.add_argument("wasm_build")
+    parser.add_argument("--n", type=int, default=N, help="states per grid, a multiple of 4 (default %(default)s)")
+    parser.add_argument("--repetitions", type=int, default=REPETITIONS, help="default %(default)s")
+    args = parser.parse_args()
+    if args.n <= 0 or args.n % 4 or args.repetitions <= 0:
+        parser.error("--n must be a positive multiple of 4 and --repetitions positive")
+    N, REPETITIONS = args.n, args.repetitions
+    module, build = os.path.abspath(args.native_module), os.path.abspath(args.wasm_build)
     page = os.path.join(build, "web", "kavendil-web")
     scratch = tempfile.mkdtemp(prefix="kavendil-wasm-bench-")
     try:

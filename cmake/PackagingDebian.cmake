@@ -14,6 +14,10 @@ if(NOT KAVENDIL_DEBIAN_ARCHITECTURE)
 endif()
 if(NOT CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
   message(STATUS "kavendil: no .deb from this build (configure with -DCMAKE_INSTALL_PREFIX=/usr for one)")
+  # An explicit `cpack -G DEB` stops, naming the configure line.
+  set(CPACK_KAVENDIL_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+  set(CPACK_KAVENDIL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebNeedsUsrPrefix.cmake)
   return()
 endif()
 # kavendil_debian_changelog(OUT): the package's changelog.gz, the one entry

@@ -8,7 +8,7 @@
 # gdb searches by build-id below its debug-file-directory (/usr/lib/debug);
 # the debug package installs that folder.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../tests/run_step.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake)
 require(MODULE OBJCOPY READELF BUILD_ID_DIR)
 
 cmake_path(GET MODULE FILENAME module_name)

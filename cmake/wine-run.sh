@@ -1,10 +1,17 @@
-#!/bin/sh
+#!/bin/bash
 # Runs a Windows program under Wine for CTest: wine-run.sh PREFIX [PROGRAM [ARGS...]]
 #
 # PREFIX is the Wine prefix to use; it is created on first use (once, under a
-# lock, however many tests start at the same moment). Wine runs quiet and
+# lock, however many tests start at the same moment) and proved able to run
+# a program (cmd /c exit 0) before any test uses it. Wine runs quiet and
 # headless: no debug channels, no display, no Mono or Gecko installer, no
 # crash dialog. The program's exit status is returned unchanged.
+#
+# Wine's own failure is told from the program's: a run that fails before the
+# program started (Wine's loader or wineserver could not start it, which a
+# loaded machine makes happen now and then) is retried, up to twice, saying
+# why; a program that ran and failed is never run again. Exit status 125:
+# Wine could not start the program at all.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -35,6 +42,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
+# What Wine prints on stderr when it fails before the program's first
+# instruction: the loader, the server or the prefix, never the program.
+# (A crash of the program is "wine: Unhandled ..." and is not among them.)
+wine_failed_to_start='^wine: (could not|cannot|failed to|a wine ?server seems|chdir to)|^wineserver: '
+
 ready="$prefix/.kavendil-ready"
 if [ ! -e "$ready" ]; then
   (
@@ -45,13 +57,19 @@ if [ ! -e "$ready" ]; then
       if ! "$wine" wineboot -i >"$log" 2>&1; then
         echo "wine-run.sh: wineboot failed:" >&2
         cat "$log" >&2
-        exit 1
+        exit 125
       fi
       # A crashing program gets no dialog: Wine's debugger prints a
       # backtrace on stderr and the program ends with a failing status.
       "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
       "$wineserver" -w
+      # The start-up check: Wine runs a trivial program in this prefix.
+      if ! "$wine" cmd /c exit 0 >"$log" 2>&1; then
+        echo "wine-run.sh: Wine cannot run a program in $prefix (cmd /c exit 0 failed):" >&2
+        cat "$log" >&2
+        exit 125
+      fi
       touch "$ready"
     fi
   ) 9>"$prefix.lock"
@@ -59,4 +77,26 @@ fi
 
 # Without a program, only prepare the prefix.
 [ $# -eq 0 ] && exit 0
-exec "$wine" "$@"
+
+# The program's stderr passes through and is kept, to tell Wine's failure
+# to start it from the program's own.
+errors=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$errors"' EXIT
+attempt=1
+while :; do
+  status=0
+  "$wine" "$@" 2> >(tee "$errors" >&2) || status=$?
+  wait # the tee has written everything
+  [ "$status" -eq 0 ] && exit 0
+  reason=$(grep -E -m 1 "$wine_failed_to_start" "$errors" || true)
+  if [ -z "$reason" ]; then
+    exit "$status" # the program ran and failed: its own status
+  fi
+  if [ "$attempt" -ge 3 ]; then
+    echo "wine-run.sh: Wine could not start $1 in $attempt attempts (last: $reason)" >&2
+    exit 125
+  fi
+  echo "wine-run.sh: Wine failed before $1 ran (exit status $status: $reason); retrying" >&2
+  attempt=$((attempt + 1))
+  sleep "$attempt"
+done

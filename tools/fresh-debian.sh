@@ -9,13 +9,18 @@
 #      lintian --pedantic on it, `/usr/bin/python3 -c "import kavendil"`, and
 #      the examples by their documented commands against /usr, Pascal and MEX
 #      as the user nobody
-#   4. .ci/run (every workflow, CI=true), with the package removed again
+#   4. the README's build and the default suite (cmake --workflow --preset
+#      default) where users run it: with the .deb installed; as root in a
+#      private folder under /root (mode 700); with a private TMPDIR (mode
+#      700, owned by the runner); at a source path of 120 characters; and as
+#      an ordinary user (no root: what needs root says so and is skipped)
+#   5. .ci/run (every workflow, CI=true), with the package removed again
 # It prints each step's time and, for .ci/run, the counts of tests run and
 # skipped. Needs root and Debian's debootstrap; not part of .ci/run.
 # The bootstrapped packages are cached as a tarball, so reruns start in
 # seconds: ${XDG_CACHE_HOME:-~/.cache}/kavendil/fresh-debian (or
 # KAVENDIL_FRESH_DEBIAN_CACHE). Each run unpacks a fresh root from it.
-# Usage: tools/fresh-debian.sh [--no-ci]   (--no-ci: steps 1-3 only)
+# Usage: tools/fresh-debian.sh [--no-ci]   (--no-ci: steps 1-4 only)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KAVENDIL_FRESH_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kavendil/fresh-debian}
@@ -55,15 +60,24 @@ seconds() { date +%s; }
 declare -A took
 # step NAME COMMAND: runs COMMAND inside the root (bash, in the checkout),
 # its output into $logs/NAME.log and on the terminal; records its time.
+# In step_dir (default /home/kavendil), as step_user (default root), with
+# step_env (VAR=VALUE words) added to the environment.
+step_dir=/home/kavendil
+step_user=root
+step_env=
 step() {
-  local name=$1 start status
+  local name=$1 start status home=/root
   shift
-  echo "== $name: $*"
+  [[ $step_user == root ]] || home=/home/$step_user
+  echo "== $name ($step_user in $step_dir${step_env:+, $step_env}): $*"
   start=$(seconds)
   set +e
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
+  # shellcheck disable=SC2086 # step_env is a list of words
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=$home LANG=C.UTF-8 TERM=dumb \
     DEBIAN_FRONTEND=noninteractive CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \
-    /bin/bash -c "cd /home/kavendil && $*" 2>&1 | tee "$logs/$name.log"
+    CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-4}" $step_env \
+    /usr/bin/setpriv --reuid="$step_user" --regid="$step_user" --init-groups \
+    /bin/bash -c "cd $step_dir && $*" 2>&1 | tee "$logs/$name.log"
   status=${PIPESTATUS[0]}
   set -e
   took[$name]=$(($(seconds) - start))
@@ -111,17 +125,21 @@ fi
 took[bootstrap]=$(($(seconds) - start))
 echo "== fresh root in $root after ${took[bootstrap]} s"
 
-# The checkout: tracked files as they are now (uncommitted changes
-# included, deleted ones left out) and untracked files git does not ignore.
-mkdir -p "$root/home/kavendil"
-(
-  cd "$source_dir"
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do
-      [[ -e $f && $f != build/* ]] && printf '%s\0' "$f"
-    done |
-    tar --null -T - -cf - | tar -xf - -C "$root/home/kavendil"
-)
+# copy_checkout DIR: the checkout into DIR inside the root: tracked files as
+# they are now (uncommitted changes included, deleted ones left out) and
+# untracked files git does not ignore.
+copy_checkout() {
+  mkdir -p "$root$1"
+  (
+    cd "$source_dir"
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do
+        [[ -e $f && $f != build/* ]] && printf '%s\0' "$f"
+      done |
+      tar --null -T - -cf - | tar -xf - -C "$root$1"
+  )
+}
+copy_checkout /home/kavendil
 
 bind /proc
 bind /sys
@@ -143,8 +161,37 @@ step deb-install "apt install -y ./build/deb/$deb && /usr/bin/python3 -c 'import
 multiarch=$(chroot "$root" dpkg-architecture -qDEB_HOST_MULTIARCH)
 step deb-examples "python3 -B tests/examples/documented_commands.py --source . --prefix /usr \
 --libdir lib/$multiarch --work /tmp/documented" || failed+=(deb-examples)
-# .ci/run's tests must find the module of their own build, not the system's.
+# The default suite must pass with the package installed: its tests find
+# the module of their own build, never the system's.
+suite='cmake --workflow --preset default --fresh'
+step with-deb "$suite" || failed+=(with-deb)
 step deb-remove "apt-get purge -y kavendil" || failed+=(deb-remove)
+
+# Root in a private folder, as /root is: nothing run as another user may
+# reach the checkout or the build.
+mkdir -m 700 "$root/root/private"
+copy_checkout /root/private/kavendil
+step_dir=/root/private/kavendil
+step root-private "$suite" || failed+=(root-private)
+# A private TMPDIR, mode 700, owned by the runner.
+mkdir -m 700 "$root/root/private-tmp"
+step_dir=/home/kavendil step_env=TMPDIR=/root/private-tmp
+step private-tmpdir "$suite" || failed+=(private-tmpdir)
+step_env=
+# A source path of 120 characters: sockets, Wine prefixes and the like
+# below the build folder get long names.
+deep=/home/deep/$(printf 'p%.0s' {1..80})
+deep=$deep/$(printf 's%.0s' $(seq $((120 - ${#deep} - 1))))
+copy_checkout "$deep"
+step_dir=$deep
+step deep-path "$suite" || failed+=(deep-path)
+# An ordinary user, in a home of its own.
+chroot "$root" useradd --create-home --shell /bin/bash kavendil-user
+copy_checkout /home/kavendil-user/kavendil
+chroot "$root" chown -R kavendil-user:kavendil-user /home/kavendil-user
+step_dir=/home/kavendil-user/kavendil step_user=kavendil-user
+step ordinary-user "$suite" || failed+=(ordinary-user)
+step_dir=/home/kavendil step_user=root
 
 if $run_ci; then
   step ci-run .ci/run || failed+=(ci-run)
@@ -152,17 +199,19 @@ fi
 
 echo
 echo "== figures (seconds)"
-for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples deb-remove ci-run; do
+for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples with-deb deb-remove \
+  root-private private-tmpdir deep-path ordinary-user ci-run; do
   if [[ -n ${took[$name]:-} ]]; then
     printf '  %-14s %6s\n' "$name" "${took[$name]}"
   fi
 done
-if [[ -f $logs/ci-run.log ]]; then
-  # CTest's summary lines of every workflow: "N tests failed out of M", and
-  # each skipped test on a line of its own.
-  run_total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$logs/ci-run.log" | awk '{n += $1} END {print n + 0}')
-  skipped=$(grep -cE '\*\*\*Skipped' "$logs/ci-run.log" || true)
-  echo "  .ci/run: ${run_total:-0} tests run, $skipped skipped (log: $logs/ci-run.log)"
+ci_logs=$root/home/kavendil/build/logs
+if [[ -f $logs/ci-run.log && -d $ci_logs ]]; then
+  # CTest's summary lines of every workflow's log: "N% tests passed, N tests
+  # failed out of M", and each skipped test on a line of its own.
+  run_total=$(cat "$ci_logs"/*.log | sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' | awk '{n += $1} END {print n + 0}')
+  skipped=$(cat "$ci_logs"/*.log | grep -cE '\*\*\*Skipped' || true)
+  echo "  .ci/run: ${run_total:-0} tests run, $skipped skipped (logs: $ci_logs)"
 fi
 if ((${#failed[@]})); then
   echo "== failed: ${failed[*]} (logs in $logs)"

@@ -1,88 +1,210 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite of the project, one CMake workflow each.
-# Usage: tools/run-all-tests.sh
+# Builds and runs every test suite of the project, one CMake workflow each,
+# several side by side. Run with --help for the options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each workflow starts from a fresh configure, so that no cache of an
-# earlier state of this machine (a compiler or package found missing then)
-# hides a test, and is bounded in time (seconds, default 20 minutes).
-run() {
-  echo "== cmake --workflow --preset $1 --fresh"
-  timeout "${2:-1200}" cmake --workflow --preset "$1" --fresh
+usage() {
+  cat <<'EOF'
+Usage: tools/run-all-tests.sh [--parallel N] [--jobs N] [--logs DIR] [--only NAME,...] [--list]
+
+Runs every workflow preset (configure from fresh, build, test), up to N of
+them at a time, each with its output in DIR/NAME.log; prints a summary with
+each workflow's wall and CPU time, and the end of a failing workflow's log.
+Exits 0 only when every workflow passed.
+
+  --parallel N   workflows at a time (default: one for every 4 cores, at least 1)
+  --jobs N       cores to use in all (default: the cores this process may run on, nproc)
+                 Each workflow builds and tests with jobs/parallel jobs, unless
+                 CMAKE_BUILD_PARALLEL_LEVEL / CTEST_PARALLEL_LEVEL are set: then
+                 those are used as they are.
+  --logs DIR     where the logs go (default: build/logs)
+  --only LIST    only these workflows, comma-separated (see --list)
+  --list         print the workflows in the order they start, and exit
+
+A workflow whose tools are missing is skipped, saying what to install; with
+CI=true (as .ci/run sets) that fails the run instead.
+EOF
 }
 
-# A workflow whose tools are missing is skipped, saying what to install; in
-# CI (CI=true) that fails the run instead.
-skip() {
-  echo "== SKIPPED $1: ${*:2}"
-  if [[ ${CI:-} == true ]]; then
-    echo "CI=true: every toolchain must be present" >&2
-    exit 1
+# Each workflow's name and its time bound in seconds; the longest first, so
+# that they do not end up alone at the end of the run.
+workflows=(
+  release-checks:2400
+  windows-x64:1200
+  asan:1200
+  linux-aarch64:1200
+  tsan:1200
+  wasm:1200
+  default:1200
+  clang:1200
+  fuzz:1200
+  host-flags:1200
+  host-fast-math:1200
+)
+
+cores=$(nproc)
+parallel=
+logs=build/logs
+only=
+while (($#)); do
+  case $1 in
+  -h | --help) usage; exit 0 ;;
+  --parallel) parallel=$2; shift 2 ;;
+  --jobs) cores=$2; shift 2 ;;
+  --logs) logs=$2; shift 2 ;;
+  --only) only=$2; shift 2 ;;
+  --list) printf '%s\n' "${workflows[@]%%:*}"; exit 0 ;;
+  *) echo "run-all-tests.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ $cores =~ ^[1-9][0-9]*$ ]] || { echo "run-all-tests.sh: --jobs wants a positive number" >&2; exit 2; }
+parallel=${parallel:-$((cores / 4 > 0 ? cores / 4 : 1))}
+[[ $parallel =~ ^[1-9][0-9]*$ ]] || { echo "run-all-tests.sh: --parallel wants a positive number" >&2; exit 2; }
+if [[ -n $only ]]; then
+  selected=()
+  IFS=, read -ra names <<<"$only"
+  for name in "${names[@]}"; do
+    found=
+    for entry in "${workflows[@]}"; do
+      [[ ${entry%%:*} == "$name" ]] && selected+=("$entry") && found=1
+    done
+    [[ -n $found ]] || { echo "run-all-tests.sh: no workflow $name (see --list)" >&2; exit 2; }
+  done
+  workflows=("${selected[@]}")
+fi
+jobs=$((cores / parallel > 0 ? cores / parallel : 1))
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+mkdir -p "$logs"
+logs=$(cd "$logs" && pwd)
+
+# What a workflow needs beyond the default toolchain; empty when all is
+# there, else what to install.
+missing_tools() {
+  case $1 in
+  clang | asan | tsan | fuzz)
+    command -v clang >/dev/null && command -v clang-tidy >/dev/null ||
+      echo "needs clang and clang-tidy (apt-get install clang clang-tidy libclang-rt-14-dev)" ;;
+  windows-x64)
+    { command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+      { command -v wine >/dev/null || [ -x /usr/lib/wine/wine64 ]; } &&
+      [ -f /usr/src/googletest/CMakeLists.txt ]; } ||
+      echo "needs g++-mingw-w64-x86-64-posix, wine64 and googletest (apt-get install g++-mingw-w64-x86-64-posix wine wine64 googletest)" ;;
+  linux-aarch64)
+    { command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null &&
+      [ -f /usr/src/googletest/CMakeLists.txt ]; } ||
+      echo "needs g++-aarch64-linux-gnu, qemu-user and googletest (apt-get install g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user googletest)" ;;
+  wasm)
+    { command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null; } ||
+      echo "needs emscripten, nodejs and npm (tools/debian-packages.sh --install)" ;;
+  esac
+}
+
+# One workflow, from a fresh configure (no cache of an earlier state of this
+# machine hides a test), bounded in time. Runs in the background with its
+# output in its log.
+#   clang: then clang-tidy over its compile commands.
+#   default and wasm: the benchmark of the WebAssembly module against the
+#     native one needs both builds; whichever ends second runs it.
+run_workflow() {
+  local name=$1 bound=$2
+  timeout "$bound" cmake --workflow --preset "$name" --fresh || return
+  case $name in
+  clang) timeout 600 tools/run-clang-tidy.sh build/clang ;;
+  default | wasm) wasm_benchmark_if_both_built "$name" ;;
+  esac
+}
+wasm_benchmark_if_both_built() {
+  (
+    flock 9
+    touch "$logs/.built-$1"
+    if [[ -e $logs/.built-default && -e $logs/.built-wasm ]]; then
+      echo "== the WebAssembly benchmark against the native module, both builds made"
+      ctest --test-dir build/default -R '^bench\.wasm_vs_native$' --output-on-failure --no-tests=error
+    fi
+  ) 9>"$logs/.wasm-benchmark.lock"
+}
+rm -f "$logs"/.built-*
+# The benchmark runs in the default build only when the wasm workflow is
+# not part of this run (its build may be left from an earlier one).
+[[ " ${workflows[*]%%:*} " == *" wasm "* ]] || touch "$logs/.built-wasm"
+
+declare -A pid_of=() status_of=()
+start_one() {
+  local name=${1%%:*} bound=${1#*:} why
+  why=$(missing_tools "$name")
+  if [[ -n $why ]]; then
+    if [[ ${CI:-} == true ]]; then
+      echo "== MISSING $name: $why (CI=true: every toolchain must be present)"
+      status_of[$name]="failed: $why"
+    else
+      echo "== SKIPPED $name: $why"
+      status_of[$name]="skipped: $why"
+    fi
+    return
   fi
+  echo "== started $name ($CMAKE_BUILD_PARALLEL_LEVEL build jobs, $CTEST_PARALLEL_LEVEL test jobs): $logs/$name.log"
+  /usr/bin/env time -f "%e %U %S" -o "$logs/$name.time" bash -c "$(declare -f run_workflow wasm_benchmark_if_both_built)
+    logs='$logs'; set -euo pipefail; run_workflow $name $bound" >"$logs/$name.log" 2>&1 &
+  pid_of[$!]=$name
 }
 
-# The module as released, then built with a host's aggressive flags (FMA
-# contraction, then fast-math): the bit-exact suite must pass unchanged.
-run default
-run host-flags
-run host-fast-math
+queue=("${workflows[@]}")
+running=0
+started=$(date +%s)
+while ((${#queue[@]} || running)); do
+  while ((${#queue[@]} && running < parallel)); do
+    before=${#pid_of[@]}
+    start_one "${queue[0]}"
+    queue=("${queue[@]:1}")
+    ((${#pid_of[@]} > before)) && running=$((running + 1))
+  done
+  ((running)) || continue
+  set +e
+  wait -n -p done_pid
+  code=$?
+  set -e
+  name=${pid_of[$done_pid]}
+  unset "pid_of[$done_pid]"
+  running=$((running - 1))
+  if ((code == 0)); then
+    status_of[$name]=passed
+  elif ((code == 124)); then
+    status_of[$name]="failed: timed out"
+  else
+    status_of[$name]="failed: exit status $code"
+  fi
+  echo "== ${status_of[$name]%%:*} $name"
+done
 
-# The benchmarks are built, not run (timings belong to a quiet machine), so
-# that they keep compiling.
-run bench
-
-# Clang with warnings as errors and clang-tidy on its compile commands; the
-# whole suite under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer; then the fuzz target against the instrumented module for
-# about a minute.
-run clang
-timeout 600 tools/run-clang-tidy.sh build/clang
-run asan
-run tsan
-run fuzz
-
-# kavendil.dll, cross-built with MinGW-w64, every test run under Wine.
-# .ci/run installs the tools; only a machine without them skips this.
-windows_tools_missing() {
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null || return 0
-  command -v wine >/dev/null || [ -x /usr/lib/wine/wine64 ] || return 0
-  [ -f /usr/src/googletest/CMakeLists.txt ] || return 0
-  return 1
-}
-if windows_tools_missing; then
-  skip windows-x64 "needs g++-mingw-w64-x86-64-posix, wine64 and googletest" \
-    "(apt-get install g++-mingw-w64-x86-64-posix wine wine64 googletest)"
-else
-  run windows-x64
+echo
+echo "== summary ($(($(date +%s) - started)) s in all, $parallel workflows at a time on $cores cores)"
+printf '%-16s %-8s %8s %8s  %s\n' workflow result "wall s" "CPU s" log
+failed=0
+for entry in "${workflows[@]}"; do
+  name=${entry%%:*}
+  result=${status_of[$name]}
+  wall=- cpu=-
+  if [[ -s $logs/$name.time ]]; then
+    read -r wall user sys < <(tail -n 1 "$logs/$name.time")
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", u + s }')
+    wall=${wall%.*}
+  fi
+  printf '%-16s %-8s %8s %8s  %s\n' "$name" "${result%%:*}" "$wall" "$cpu" \
+    "$([[ -e $logs/$name.log ]] && echo "$logs/$name.log" || echo "${result#*: }")"
+  [[ $result == failed* ]] && failed=1
+done
+for entry in "${workflows[@]}"; do
+  name=${entry%%:*}
+  if [[ ${status_of[$name]} == failed* && -e $logs/$name.log ]]; then
+    echo
+    echo "== the end of $logs/$name.log (${status_of[$name]})"
+    tail -n 200 "$logs/$name.log"
+  fi
+done
+if ((failed)); then
+  echo "some test suites failed"
+  exit 1
 fi
-# kavendil.so for Linux aarch64, cross-built with Debian's GCC, every test run
-# under qemu-user. .ci/run installs the tools; only a machine without them
-# skips this.
-aarch64_tools_missing() {
-  command -v aarch64-linux-gnu-g++ >/dev/null || return 0
-  command -v qemu-aarch64 >/dev/null || return 0
-  [ -f /usr/src/googletest/CMakeLists.txt ] || return 0
-  return 1
-}
-if aarch64_tools_missing; then
-  skip linux-aarch64 "needs g++-aarch64-linux-gnu, qemu-user and googletest" \
-    "(apt-get install g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user googletest)"
-else
-  run linux-aarch64
-fi
-# kavendil.wasm, the JavaScript package and the web page, tested under Node
-# and headless Chromium. Outside CI a machine without emscripten or Node skips
-# this; under CI=true that is a failure.
-if ! command -v emcc >/dev/null || ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  skip wasm "needs emscripten, nodejs and npm (tools/debian-packages.sh --install)"
-else
-  run wasm
-fi
-# The whole release set, twice from two folders, byte for byte
-# (tools/release.sh), its SBOMs validated, the Authenticode and OpenPGP
-# signatures made with throwaway keys and checked, the Conan recipe built
-# offline. Its tests make their own virtual environments for the tools from
-# the package index.
-run release-checks 2400
 echo "all test suites passed"

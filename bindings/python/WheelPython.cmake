@@ -2,7 +2,7 @@
 # python3 on PATH and Debian's /usr/bin/python3 that can make virtual
 # environments with pip (Debian: python3-venv); the build backend,
 # scikit-build-core, is installed from PyPI into a venv of the build tree
-# (tests/python/run_in_venv.py), never into that interpreter.
+# (tools/python_venv.py), never into that interpreter.
 # KAVENDIL_NUMPY_PYTHON: the first of those that also has numpy (the
 # with-numpy virtual environment sees its site-packages).
 function(kavendil_python_with modules result)

@@ -49,7 +49,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/GlibcFloor.cmake)
 add_custom_target(
   python-wheel
   COMMAND
-    ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tests/python/run_in_venv.py tool --venv
+    ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/python_venv.py --venv
     ${PROJECT_BINARY_DIR}/python-venv/build-backend --requirement scikit-build-core>=0.10 -- python -B
     ${build_wheel} linux --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR} --glibc-floor
     ${KAVENDIL_GLIBC_FLOOR}

@@ -9,9 +9,11 @@ must occur in its doc file word for word (line continuations and comment
 leaders aside), so that a doc that changes fails here. It then runs with
 /opt/kavendil/lib as PREFIX/LIBDIR and /opt/kavendil as PREFIX, in a
 scratch copy of the installed example, as a normal user: as root, the user
-nobody (setpriv); otherwise with the install tree made read-only for the
-run. A host whose tools are missing is skipped, saying what to install;
-under CI=true that fails.
+nobody (setpriv), in a folder of its own that it owns (its work, its HOME
+and its TMPDIR), with a copy of the installed tree there when nobody cannot
+read the tree where it lies (a build under a private folder); otherwise with
+the install tree made read-only for the run. A host whose tools are missing
+is skipped, saying what to install; under CI=true that fails.
 """
 
 import argparse
@@ -21,6 +23,7 @@ import shutil
 import stat
 import subprocess
 import sys
+import tempfile
 
 DOCS = "/opt/kavendil"
 
@@ -83,6 +86,24 @@ def substituted(command, prefix, libdir):
     return command.replace(DOCS, prefix)
 
 
+def readable_by(user, path):
+    return subprocess.run(user + ["test", "-r", path]).returncode == 0
+
+
+def folder_for_nobody(user):
+    """A new folder that only nobody (and root) may enter, in the first
+    temporary folder nobody can reach: TMPDIR may be private to the runner."""
+    for base in dict.fromkeys([tempfile.gettempdir(), "/tmp", "/var/tmp"]):
+        if not os.path.isdir(base):
+            continue
+        own = tempfile.mkdtemp(prefix="kavendil-examples-", dir=base)
+        shutil.chown(own, "nobody", "nogroup")
+        if subprocess.run(user + ["test", "-w", own, "-a", "-x", own]).returncode == 0:
+            return own
+        shutil.rmtree(own)
+    sys.exit("nobody can reach none of %s, /tmp, /var/tmp" % tempfile.gettempdir())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -90,7 +111,7 @@ def main():
     parser.add_argument("--libdir", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
-    prefix = os.path.abspath(args.prefix)
+    prefix = shown = os.path.abspath(args.prefix)
     in_ci = os.environ.get("CI") == "true"
     as_root = os.geteuid() == 0
 
@@ -108,19 +129,28 @@ def main():
 
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    installed = os.path.join(prefix, "share", "doc", "kavendil", "examples")
+    work = args.work
     user = []
+    own = None  # the dropped user's own folder, removed at the end
+    env_extra = {}
     if as_root:
         user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-        os.chmod(args.work, 0o777)
-        for path in (os.path.join(prefix, "include", "kavendil.h"), args.work):
-            if subprocess.run(user + ["test", "-r", path]).returncode != 0:
-                sys.exit("nobody cannot reach %s (a folder above it is private): run the test as a normal"
-                         " user, or from a checkout that others may read" % path)
+        own = folder_for_nobody(user)
+        work = os.path.join(own, "work")
+        env_extra["TMPDIR"] = os.path.join(own, "tmp")
+        for path in (work, env_extra["TMPDIR"]):
+            os.makedirs(path)
+            shutil.chown(path, "nobody", "nogroup")
+        if not readable_by(user, os.path.join(prefix, "include", "kavendil.h")):
+            copy = os.path.join(own, "prefix")
+            shutil.copytree(prefix, copy, symlinks=True)
+            print("nobody cannot read %s: the examples use a copy, %s" % (prefix, copy))
+            prefix = copy
     else:  # the install tree read-only for the run, as a system's is
         for folder, _, _ in os.walk(prefix):
             os.chmod(folder, os.stat(folder).st_mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH))
 
+    installed = os.path.join(prefix, "share", "doc", "kavendil", "examples")
     failed, skipped = [], []
     try:
         for name, tools, packages, commands, expect in EXAMPLES:
@@ -128,7 +158,7 @@ def main():
             if missing:
                 skipped.append("%s: needs %s (apt-get install %s)" % (name, " ".join(missing), packages))
                 continue
-            above = os.path.join(args.work, name)
+            above = os.path.join(work, name)
             folder = os.path.join(above, name)
             shutil.copytree(os.path.join(installed, name), folder)
             os.chmod(above, 0o777)
@@ -137,6 +167,7 @@ def main():
                     os.chmod(os.path.join(path, entry), 0o777 if entry in dirs else 0o666)
             os.chmod(folder, 0o777)
             env = {k: v for k, v in os.environ.items() if k not in ("KAVENDIL_MODULE", "PYTHONPATH")}
+            env.update(env_extra)
             env["HOME"] = folder
             output = ""
             for _, command in commands:
@@ -153,6 +184,8 @@ def main():
                 if not re.search(expect, output):
                     failed.append("%s: the output does not match %r" % (name, expect))
     finally:
+        if own:
+            shutil.rmtree(own, ignore_errors=True)
         if not as_root:
             for folder, _, _ in os.walk(prefix):
                 os.chmod(folder, os.stat(folder).st_mode | stat.S_IWUSR)
@@ -163,7 +196,7 @@ def main():
         sys.exit("\n".join(failed))
     if skipped and in_ci:
         return 1
-    print("every example ran as documented against %s%s" % (prefix, " as nobody" if as_root else ""))
+    print("every example ran as documented against %s%s" % (shown, " as nobody" if as_root else ""))
     return 0
 
 

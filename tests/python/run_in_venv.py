@@ -2,10 +2,8 @@
 here: nothing from PyPI ever goes into a system Python.
 
     run_in_venv.py tool --venv DIR --requirement REQ... -- COMMAND...
-        Makes the venv DIR (kept for the next run while it holds every
-        REQ), installs the requirements there from PyPI, and runs COMMAND
-        with that venv's python first on PATH (`python` is the venv's).
-        Building the wheel uses it for its backend, scikit-build-core.
+        tools/python_venv.py: the venv DIR with REQ from PyPI, COMMAND
+        run in it.
 
     run_in_venv.py wheel --wheel-dir DIR --venv DIR --version V [--numpy]
         Installs the kavendil wheel into a fresh venv, offline, runs the
@@ -24,12 +22,13 @@ import argparse
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from python_venv import make_venv, run, tool  # noqa: E402
 
 
 def files_under(root):
@@ -38,40 +37,6 @@ def files_under(root):
         dirs[:] = [d for d in dirs if d != "__pycache__"]
         found.update(os.path.relpath(os.path.join(folder, n), root) for n in names)
     return found
-
-
-def run(command, **kwargs):
-    print("+ " + " ".join(command), flush=True)
-    subprocess.run(command, check=True, **kwargs)
-
-
-def venv_python(venv):
-    return os.path.join(venv, "Scripts" if os.name == "nt" else "bin", "python")
-
-
-def make_venv(venv, system_site_packages=False):
-    shutil.rmtree(venv, ignore_errors=True)
-    run([sys.executable, "-m", "venv", venv] + (["--system-site-packages"] if system_site_packages else []))
-    return venv_python(venv)
-
-
-def tool(args):
-    """The venv with the requirements from PyPI, then the command in it."""
-    python = venv_python(args.venv)
-    have = os.path.exists(python) and subprocess.run(
-        [python, "-m", "pip", "install", "--no-index", "--quiet", "--dry-run"] + args.requirement,
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-    if not have:
-        python = make_venv(args.venv)
-        run([python, "-m", "pip", "install", "--quiet", "--disable-pip-version-check"] + args.requirement)
-    env = dict(os.environ, VIRTUAL_ENV=os.path.abspath(args.venv))
-    env["PATH"] = os.path.dirname(os.path.abspath(python)) + os.pathsep + env.get("PATH", "")
-    env.pop("PYTHONHOME", None)
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
-        sys.exit("run_in_venv.py tool: no command after --")
-    print("+ " + " ".join(command), flush=True)
-    return subprocess.run(command, env=env).returncode
 
 
 def main():
@@ -89,7 +54,7 @@ def main():
     args = parser.parse_args()
     print("interpreter: %s (%s)" % (sys.executable, sys.version.split()[0]))
     if args.mode == "tool":
-        return tool(args)
+        return tool(args.venv, args.requirement, args.command)
     return wheel(args)
 
 

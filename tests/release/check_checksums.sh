@@ -20,7 +20,7 @@ KAVENDIL_GPG_KEY= "$source_dir/tools/release/checksums.sh" "$work/set"
 [ ! -e "$work/set/SHA256SUMS.asc" ] || { echo "SHA256SUMS.asc without a key"; exit 1; }
 [ "$(wc -l <"$work/set/SHA256SUMS")" -eq 3 ] || { echo "SHA256SUMS does not list the three files:"; cat "$work/set/SHA256SUMS"; exit 1; }
 
-make_test_gpg_key "$work/gnupg"
+make_test_gpg_key
 KAVENDIL_GPG_KEY=$test_gpg_key "$source_dir/tools/release/checksums.sh" "$work/set"
 cd "$work/set"
 sha256sum -c SHA256SUMS

@@ -12,7 +12,7 @@ command -v osslsigncode >/dev/null || missing "needs osslsigncode (apt-get insta
 rm -rf "$work"
 mkdir -p "$work"
 make_test_signer "$work/pki"
-make_test_gpg_key "$work/gnupg"
+make_test_gpg_key
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 SOURCE_DATE_EPOCH=$epoch "$source_dir/tools/release.sh" --only windows-x64 --build "$work/build" --out "$work/dist" \
   --sign-pfx "$work/pki/signer.pfx" --sign-password-file "$work/pki/password" --gpg-key "$test_gpg_key" \

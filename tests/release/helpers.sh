@@ -47,14 +47,15 @@ make_test_signer() {
   )
 }
 
-# make_test_gpg_key DIR: a throwaway OpenPGP signing key in a new GNUPGHOME
-# DIR (exported); its fingerprint goes into test_gpg_key.
+# make_test_gpg_key: a throwaway OpenPGP signing key in a new GNUPGHOME
+# (exported), removed at exit; its fingerprint goes into test_gpg_key. The
+# home is a short folder under /tmp, not under the build folder: gpg-agent
+# puts its sockets there, and a socket's path may not exceed 107 bytes.
 make_test_gpg_key() {
   command -v gpg >/dev/null || missing "needs gpg (apt-get install gnupg)"
-  mkdir -p "$1"
-  chmod 700 "$1"
-  export GNUPGHOME=$1
-  trap 'gpgconf --kill all >/dev/null 2>&1 || true' EXIT
+  GNUPGHOME=$(mktemp -d /tmp/kvgpg.XXXXXX)
+  export GNUPGHOME
+  trap 'gpgconf --kill all >/dev/null 2>&1 || true; rm -rf "$GNUPGHOME"' EXIT
   gpg --batch --quiet --passphrase '' --quick-generate-key 'kavendil release test <release-test@invalid>' \
     ed25519 sign 1d
   test_gpg_key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }')

@@ -2,6 +2,8 @@
 # for: no evaluator, no tests, no packages, no CLI11, Python or GoogleTest.
 #   HOW=top-level: configures SOURCE_DIR itself with the tools and tests
 #     off, builds it and installs it into a scratch prefix.
+#   HOW=without_tests: the same from a copy of SOURCE_DIR without its
+#     tests/ folder: the module needs no file there.
 #   HOW=add_subdirectory or fetchcontent: configures the consumer project
 #     beside this script, which takes SOURCE_DIR in that way, builds it and
 #     runs its program.
@@ -9,6 +11,12 @@
 #         -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -P check_module_only.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
+if(HOW STREQUAL "without_tests")
+  include(${CMAKE_CURRENT_LIST_DIR}/copy_without_tests.cmake)
+  copy_without_tests(${SOURCE_DIR} ${WORK_DIR}/source)
+  set(SOURCE_DIR ${WORK_DIR}/source)
+  set(HOW top-level)
+endif()
 set(build ${WORK_DIR}/build)
 # Any look for these fails the configure step.
 set(not_looked_for)
