@@ -1,8 +1,7 @@
 // What the dense grids add to kavendil-eval --check: one export's digest
 // over its 2^26 states (the calls and the hashing), and BLAKE2b alone.
-#include "blake2b.h"
-#include "dense_grid.h"
 #include "host_vectors.h"
+#include "kavendil_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,31 +14,34 @@ const kavendil::bench::LoadedModules &modules() {
   return loaded;
 }
 
-void grid_digest(benchmark::State &state, kavendil_routine kavendil::host::Exports::*slot) {
+void grid_digest(benchmark::State &state, int property) {
   if (!modules().ok()) {
     state.SkipWithError(modules().error().c_str());
     return;
   }
-  const kavendil::host::ExportInfo &info = kavendil::host::export_of(slot);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(kavendil::verification::grid_digest(modules().exports(), info));
+  kvh_module module{};
+  for (std::size_t k = 0; k < kavendil::host::export_table.size(); ++k) {
+    module.routines[k] = modules().exports().*(kavendil::host::export_table[k].slot);
   }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kavendil::verification::grid_states));
+  unsigned char digest[32];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kvh_dense_grid_digest(&module, property, digest, nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t{KVH_GRID_STATES});
 }
-BENCHMARK_CAPTURE(grid_digest, molar_mass, &kavendil::host::Exports::molar_mass)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grid_digest, cp, &kavendil::host::Exports::heat_capacity)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grid_digest, cv, &kavendil::host::Exports::heat_capacity_cv)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(grid_digest, molar_mass, KVH_MOLAR_MASS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(grid_digest, cp, KVH_CP)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(grid_digest, cv, KVH_CV)->Unit(benchmark::kMillisecond);
 
 void blake2b_of_the_results(benchmark::State &state) {
   const std::vector<unsigned char> bytes(8 * 131072, 0x5a); // one row of the cp grid
   for (auto _ : state) {
-    kavendil::verification::Blake2b hash;
-    hash.update(bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(hash.hex_digest());
+    kvh_blake2b hash;
+    unsigned char digest[32];
+    kvh_blake2b_init(&hash, 32);
+    kvh_blake2b_update(&hash, bytes.data(), bytes.size());
+    kvh_blake2b_final(&hash, digest);
+    benchmark::DoNotOptimize(digest);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }

@@ -3,10 +3,29 @@
 # and a version script (ELF: the listed names global, all else local).
 # The checks of built images read the same list (kavendil_export_names).
 
+# kavendil_export_rows(OUT): the rows of interface/exports.txt in ordinal
+#   order, "NAME|LAYOUT|READS_COUNT|PROPERTY|UNIT|MASS_UNIT" each; a row
+#   that is not six fields stops CMake.
+function(kavendil_export_rows out)
+  set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../interface/exports.txt)
+  file(STRINGS ${table} lines REGEX "^[^#]")
+  set(field " *([^|]*[^| ]) *")
+  set(rows "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) *\\|${field}\\|${field}\\|${field}\\|${field}\\|${field}$")
+      message(FATAL_ERROR "${table}: not six fields: '${line}'")
+    endif()
+    list(APPEND rows
+         "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}|${CMAKE_MATCH_6}")
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
 # kavendil_export_names(OUT): the names of interface/exports.txt in ordinal order.
 function(kavendil_export_names out)
-  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../interface/exports.txt names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
-  set(${out} ${names} PARENT_SCOPE)
+  kavendil_export_rows(rows)
+  list(TRANSFORM rows REPLACE "\\|.*" "")
+  set(${out} ${rows} PARENT_SCOPE)
 endfunction()
 
 function(kavendil_export_files out_def out_map)

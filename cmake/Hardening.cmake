@@ -8,7 +8,10 @@
 # `debug`). None of this touches arithmetic: the property code and its
 # floating-point options are the module's alone. Instrumented builds keep
 # their own flags.
-function(kavendil_hardened_program target)
+# kavendil_hardened_code(TARGET): the compile options of a hardened
+# program, for a static library linked into one (its objects must carry the
+# control-flow-protection note too, or the program loses it).
+function(kavendil_hardened_code target)
   if(WIN32 OR APPLE OR KAVENDIL_INSTRUMENTED)
     return()
   endif()
@@ -20,6 +23,13 @@ function(kavendil_hardened_program target)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
     target_compile_options(${target} PRIVATE -mbranch-protection=standard)
   endif()
+endfunction()
+
+function(kavendil_hardened_program target)
+  if(WIN32 OR APPLE OR KAVENDIL_INSTRUMENTED)
+    return()
+  endif()
+  kavendil_hardened_code(${target})
   target_link_options(${target} PRIVATE "LINKER:-z,relro,-z,now" "LINKER:-z,noexecstack" "LINKER:--build-id=sha1")
   # A loadable module needs no C start files, and without them (Debian's
   # carry no control-flow-protection note) the linker keeps the note, as in

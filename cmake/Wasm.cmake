@@ -17,7 +17,7 @@ kavendil_exact_arithmetic(kavendil_code)
 kavendil_warnings(kavendil_code)
 kavendil_freestanding_module(kavendil_code)
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/interface/exports.txt export_names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+kavendil_export_names(export_names)
 add_executable(kavendil $<TARGET_OBJECTS:kavendil_code>)
 target_link_options(kavendil PRIVATE -O2)
 kavendil_exact_arithmetic(kavendil)

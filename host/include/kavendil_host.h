@@ -34,11 +34,13 @@
 extern "C" {
 #endif
 
+/* The shared library (kavendil_host.so / .dll) exports the kvh_ names and
+ * nothing else; the static library, linked into a front end, exports none. */
 #if defined(_WIN32) && defined(KVH_BUILDING_SHARED)
 #define KVH_API __declspec(dllexport)
 #elif defined(_WIN32) && defined(KVH_USING_SHARED)
 #define KVH_API __declspec(dllimport)
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) && defined(KVH_BUILDING_SHARED)
 #define KVH_API __attribute__((visibility("default")))
 #else
 #define KVH_API
@@ -93,6 +95,8 @@ KVH_API int kvh_module_check_file(const char *path, char *error, size_t size);
 /* Checks, loads by path and resolves the five exports; -1 with a message. */
 KVH_API int kvh_module_load(kvh_module *module, const char *path, char *error, size_t size);
 KVH_API void kvh_module_unload(kvh_module *module);
+/* The module's file name on this platform: "kavendil.so" or "kavendil.dll". */
+KVH_API const char *kvh_module_file_name(void);
 /* A module whose exports the host resolved itself (WebAssembly, ctypes). */
 KVH_API void kvh_module_from(kvh_module *module, const kavendil_routine routines[KVH_EXPORTS]);
 
@@ -111,6 +115,7 @@ enum kvh_code {
   KVH_H_OUTSIDE,        /* "h = 99 kJ/mol lies outside ... where the enthalpy rises with T" */
   KVH_RANGE_SYNTAX,     /* the evaluator's and the page's -T syntax */
   KVH_TOO_MANY_ROWS,
+  KVH_BAD_CALL, /* a property, grid or module this library does not know: a front end's fault */
   KVH_CODES
 };
 
@@ -119,13 +124,16 @@ enum kvh_operand_name { KVH_OPERAND_T, KVH_OPERAND_Z1, KVH_OPERAND_Z2, KVH_OPERA
 #define KVH_MAX_DIMS 32
 
 typedef struct {
-  int code;              /* enum kvh_code */
-  int operand;           /* enum kvh_operand_name */
-  int ndim;              /* rank of the operand's own index (0: a scalar) */
-  int64_t index[KVH_MAX_DIMS];
-  int64_t state;         /* flat index in the call's grid, -1 for none */
-  double value;          /* the value refused (the sum for KVH_Z_SUM) */
-  double low, high;      /* the bounds a value missed, where they apply */
+  int code;                    /* enum kvh_code */
+  int property;                /* enum kvh_property of the call */
+  int operand;                 /* enum kvh_operand_name */
+  int ndim;                    /* rank of the operand's own index (0: a scalar) */
+  int64_t index[KVH_MAX_DIMS]; /* KVH_COUNT: the count itself in index[0] */
+  int64_t state;               /* flat index in the call's grid, -1 for none */
+  double value;                /* the value refused (the sum for KVH_Z_SUM) */
+  double low, high;            /* the bounds a value missed, where they apply */
+  double top;                  /* KVH_H_OUTSIDE: the temperature at the top of the rising range */
+  int basis;                   /* enum kvh_basis of the value (its unit in the message) */
 } kvh_problem;
 
 /* Formats the message of a problem ("T[3] = -5 K: ..."); returns the length
@@ -134,6 +142,10 @@ KVH_API size_t kvh_message(const kvh_problem *problem, char *buffer, size_t size
 /* The constant text of a property's range warning, e.g. "cp: the
  * correlation holds from 250 K to 1100 K (ideal gas)". */
 KVH_API const char *kvh_range_text(int property);
+/* Whether T lies outside the range where the property's correlation holds
+ * for the components that enter its value: those the count sums (both for
+ * the exports that do not read it) whose fraction is not 0. */
+KVH_API int kvh_outside_range(int property, int64_t count, double T, double z1, double z2);
 
 /* ---- Loops over states. */
 
@@ -167,17 +179,17 @@ typedef struct {
 } kvh_request;
 
 typedef struct {
-  kvh_problem refusal;    /* code KVH_OK, or why the call (or first state) was refused */
-  int64_t invalid;        /* states given NaN under KVH_INVALID_NAN */
-  int64_t outside;        /* states outside the range where the correlation holds */
+  kvh_problem refusal;       /* code KVH_OK, or why the call (or first state) was refused */
+  int64_t invalid;           /* states given NaN under KVH_INVALID_NAN */
+  int64_t outside;           /* states outside the range where the correlation holds */
   kvh_problem first_outside; /* its location and T (code KVH_OK) */
 } kvh_report;
 
 /* out = the property at every state of the grid, each value with the bits
  * of one raw call of the export. Returns 0; or -1 when the call is refused
  * (report->refusal says why, and nothing was written). */
-KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request,
-                         const kvh_grid *grid, kvh_report *report);
+KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh_grid *grid,
+                         kvh_report *report);
 /* One state: the same rules as a grid of one. */
 KVH_API int kvh_evaluate_one(const kvh_module *module, const kvh_request *request, double T,
                              double z1, double z2, double *out, kvh_report *report);
@@ -187,42 +199,108 @@ KVH_API void kvh_grid_1d(kvh_grid *grid, int64_t n, const double *T, ptrdiff_t T
                          ptrdiff_t z2_stride, double *out, ptrdiff_t out_stride);
 
 /* ---- The evaluator's temperature syntax: T, or START:STOP:STEP with STOP
- * included when a step lands on it within rounding; at most max_rows. */
+ * included when a step lands on it within rounding; at most max_rows rows
+ * (a range of exactly max_rows is accepted, one more refused). */
 typedef struct {
   double start, step, stop;
-  int64_t rows;
+  int64_t rows;     /* 1 for a single temperature */
   int stop_on_step; /* the last row is STOP itself */
 } kvh_temperatures;
 
+/* Texts longer than this are refused unread. */
+#define KVH_TEMPERATURES_MAX_TEXT 256
+
+/* 0, or -1 with the message in error ("T = -5 K: ...", "temperature range
+ * '1:2:0' has a step of zero"). */
 KVH_API int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows,
-                                   kvh_temperatures *out, kvh_problem *problem);
+                                   kvh_temperatures *out, char *error, size_t size);
+/* Row 0 .. rows - 1 of a parsed range. */
 KVH_API double kvh_temperature_at(const kvh_temperatures *t, int64_t row);
 
-/* ---- The verification data, its judge, the dense grids and BLAKE2b. */
+/* The shortest decimal that reads back as the same double ("0.1", "1e-06",
+ * "inf", "nan"), as the messages print numbers; returns its length. */
+KVH_API size_t kvh_format_number(double value, char *buffer, size_t size);
+
+/* ---- The verification data, its judge, the dense grids and BLAKE2b.
+ * docs/verification.md states the format and the acceptance rule. */
+
+/* The data's file name, beside the evaluator or in ../share/kavendil/. */
+#define KVH_VERIFICATION_FILE_NAME "verification-cases.txt"
+/* A front end refuses a larger file (or one that is not a regular file)
+ * before reading it: the shipped data is about 4 MB. */
+#define KVH_VERIFICATION_MAX_BYTES (64 * 1024 * 1024)
+/* The states of each dense grid. */
+#define KVH_GRID_STATES 67108864
 
 typedef struct {
   int64_t cases, passed, failed;
   int64_t expected_cases; /* from the closing line */
-  int grids_run;          /* dense grids computed */
+  /* Per export, in the module's ordinal order. */
+  int64_t cases_of[KVH_EXPORTS], failed_of[KVH_EXPORTS];
+  double worst_ulps[KVH_EXPORTS]; /* of a finite expected value; infinite when not comparable */
+  int64_t first_failure_line[KVH_EXPORTS]; /* 0: none */
+  int grids_in_file;                       /* digests the data holds */
+  int grids_run;                           /* dense grids computed */
   int grids_passed;
-  int property_of_grid[KVH_EXPORTS];
-  int grid_passed[KVH_EXPORTS];
+  int property_of_grid[KVH_EXPORTS]; /* the first grids_in_file entries, in file order */
+  int grid_passed[KVH_EXPORTS];      /* 1 passed, 0 differs, -1 not run */
 } kvh_verification_report;
 
-/* Called for every line worth printing (a failure, a grid's verdict). */
+/* Called for every line of the report (the table, each grid's verdict, each
+ * export's first failure, the summary), without a line end. */
 typedef void (*kvh_verification_line)(void *context, const char *line);
 
-/* Reads the whole text of a verification file and runs every case through
- * the module; with grids != 0 also the dense grids, on up to `threads`
- * threads (1: this one). 0: every case and grid passed; 1: a case or a
- * digest failed; 2: the file is malformed or incomplete (message in error). */
-KVH_API int kvh_verify(const kvh_module *module, const char *text, size_t length, int grids,
-                       int threads, kvh_verification_report *report, kvh_verification_line line,
-                       void *context, char *error, size_t size);
+/* Reads the whole text of a verification file (name, for messages, is its
+ * path) and runs every case through the module; with grids != 0 also the
+ * dense grids, on up to `threads` threads (1: this one; 0: as many as the
+ * process may run on). The whole text is read and judged well-formed before
+ * anything is called: a module of NULL only checks the file.
+ * 0: every case and grid passed; 1: a case or a digest failed; 2: the file
+ * is malformed or incomplete (the message, naming the file and the line, in
+ * error; nothing is reported). */
+KVH_API int kvh_verify(const kvh_module *module, const char *name, const char *text, size_t length,
+                       int grids, int threads, kvh_verification_report *report,
+                       kvh_verification_line line, void *context, char *error, size_t size);
 
-/* BLAKE2b-256 of the result bits of one export over its dense grid. */
-KVH_API int kvh_dense_grid_digest(const kvh_module *module, int property,
-                                  unsigned char digest[32], uint64_t *states);
+/* One case of the data as read, for a tool that wants the states (the
+ * grid dump); positions 1-based, x the bits of each cell of X. */
+typedef struct {
+  int property;
+  int64_t count;
+  const int64_t *idx;
+  int positions;
+  int64_t iout;
+  const uint64_t *x;
+  int cells;
+  int64_t line;
+} kvh_verification_case;
+
+typedef void (*kvh_verification_case_fn)(void *context, const kvh_verification_case *c);
+
+/* Reads a whole, well-formed verification file as kvh_verify does and
+ * passes each case to `each`, in file order; 0, or 2 with the message. */
+KVH_API int kvh_verification_cases(const char *name, const char *text, size_t length,
+                                   kvh_verification_case_fn each, void *context, char *error,
+                                   size_t size);
+
+/* BLAKE2b-256 of the result bits of one export over its dense grid (molar
+ * mass, cp or cv: 0; -1 for another export). */
+KVH_API int kvh_dense_grid_digest(const kvh_module *module, int property, unsigned char digest[32],
+                                  uint64_t *states);
+
+/* BLAKE2b with a digest of 1 to 64 bytes and no key (RFC 7693), for a
+ * front end's own checks of the data. */
+typedef struct {
+  uint64_t h[8];
+  uint64_t counter[2];
+  unsigned char block[128];
+  size_t used;
+  size_t digest_bytes;
+} kvh_blake2b;
+
+KVH_API void kvh_blake2b_init(kvh_blake2b *state, size_t digest_bytes);
+KVH_API void kvh_blake2b_update(kvh_blake2b *state, const void *data, size_t size);
+KVH_API void kvh_blake2b_final(kvh_blake2b *state, unsigned char *digest);
 
 #ifdef __cplusplus
 }

@@ -39,6 +39,7 @@ endif()
 string(REPLACE "," ";" FUNCTIONS "${FUNCTIONS}")
 if(EXPORTS)
   file(STRINGS "${EXPORTS}" exports REGEX "^[A-Za-z_]")
+  list(TRANSFORM exports REPLACE " *\\|.*" "") # the names, the first column
 elseif(NOT FUNCTIONS)
   message(FATAL_ERROR "no functions given (-DEXPORTS=... or -DFUNCTIONS=...)")
 endif()

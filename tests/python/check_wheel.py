@@ -26,7 +26,7 @@ import tempfile
 import zipfile
 
 PACKAGE = {"kavendil/__init__.py", "kavendil/__main__.py", "kavendil/_arguments.py", "kavendil/_verification.py",
-           "kavendil/_inputs.py", "kavendil/_inverse.py", "kavendil/_ranges.py",
+           "kavendil/_host.py", "kavendil/_marshal.py", "kavendil/_warning_classes.py",
            "kavendil/_build.py", "kavendil/py.typed", "kavendil/_build.pyi", "kavendil/_vector.pyi"}
 
 
@@ -108,8 +108,8 @@ def main():
             if image[:2] != b"MZ" or image[pe:pe + 4] != b"PE\0\0" or struct.unpack_from("<H", image, pe + 4)[0] != 0x8664:
                 fail("kavendil.dll is not a PE image for x86-64")
         else:
-            if shared != ["kavendil/_vector.abi3.so", "kavendil/kavendil.so"]:
-                fail("a Linux wheel holds the module and the loop, got %s" % shared)
+            if shared != ["kavendil/_vector.abi3.so", "kavendil/kavendil.so", "kavendil/kavendil_host.so"]:
+                fail("a Linux wheel holds the module, the extension and the host library, got %s" % shared)
             if shutil.which("objdump") is None:
                 print("SKIPPED: no objdump: the platform tag is not checked against the symbol versions")
                 return 77

@@ -70,8 +70,8 @@ TEMPERATURES = (0.0, -0.0, 5e-324, 54.361, 77.35, 273.15, 300.0, 1000.0, 2294.3,
                 math.inf, -math.inf, math.nan, -40.0)
 COMPOSITIONS = ((0.79, 0.21), (1.0, 0.0), (0.0, 1.0), (0.5, 0.5), (-0.25, 1.25), (0.0, 0.0))
 # What the friendly functions evaluate (they refuse the rest): finite
-# temperatures, fractions between 0 and 1 that sum to 1.
-FRIENDLY_TEMPERATURES = tuple(t for t in TEMPERATURES if math.isfinite(t))
+# temperatures above 0 K, fractions between 0 and 1 that sum to 1.
+FRIENDLY_TEMPERATURES = tuple(t for t in TEMPERATURES if math.isfinite(t) and t > 0.0)
 FRIENDLY_COMPOSITIONS = tuple(z for z in COMPOSITIONS if min(z) >= 0 and z[0] + z[1] == 1)
 
 

@@ -1,9 +1,9 @@
-"""Every argument the module cannot check is checked by the package first:
-each refusal is a TypeError, ValueError, IndexError or OverflowError whose
-message names the argument and the bound, and nothing reaches the module.
-The friendly functions refuse states the correlations do not describe
-(fractions outside 0 to 1 or not summing to 1, values not finite) and warn,
-once a call, of temperatures outside a correlation's range."""
+"""Every argument the module cannot check is checked first: the raw
+routines' positions against the vectors (IndexError, naming the argument
+and the bound), the types of every argument (TypeError). The states the
+plain functions refuse are the host library's to judge: ValueError with its
+message, which names the element as the caller passed it; one RangeWarning
+a call, of constant text, for temperatures outside a correlation's range."""
 
 import array
 import math
@@ -92,40 +92,37 @@ REFUSALS = (
     ("T a list holding a string", plain("cp", [300.0, "400"], AIR), TypeError, ("T[1]", "real number")),
     ("T of single precision", plain("cp", array.array("f", [300.0]), AIR), TypeError, ("T", "format 'f'")),
     ("T bytes", plain("viscosity", b"\0" * 8, AIR), TypeError, ("T",)),
-    # Compositions the correlations do not describe, named element by element.
-    ("z summing to 1.2", plain("cp", 300.0, (0.9, 0.3)), ValueError,
-     ("z = (0.9, 0.3): the mole fractions sum to 1.2, not 1 (within 1e-06)",)),
-    ("z below 0", plain("enthalpy", 300.0, (-0.5, 1.5)), ValueError,
-     ("z[0] = -0.5: a mole fraction must lie between 0 and 1",)),
-    ("z above 1", plain("molar_mass", (0.5, 1.5)), ValueError, ("z[1] = 1.5: a mole fraction must lie",)),
-    ("z nan", plain("viscosity", 70.0, (0.5, math.nan)), ValueError, ("z[1] = nan: not a finite number",)),
-    ("z summing to 0", plain("cv", 300.0, (0.0, 0.0)), ValueError, ("sum to 0", "not 1")),
-    ("z just off 1", plain("cp", 300.0, (0.5, 0.500002)), ValueError, ("sum to 1.000002",)),
-    ("z of pairs, one bad", plain("cp", [300.0, 310.0], [(0.79, 0.21), (0.5, -0.1)]), ValueError,
-     ("z[1, 1] = -0.1: a mole fraction must lie between 0 and 1",)),
-    ("z of pairs, one off 1", plain("cp", 300.0, [(0.79, 0.21), (0.9, 0.3)]), ValueError,
-     ("z[1] = (0.9, 0.3): the mole fractions sum to 1.2",)),
-    ("z of pairs and T of another length", plain("cp", [300.0, 310.0, 320.0], [(0.79, 0.21), (1, 0)]),
-     ValueError, ("do not broadcast",)),
-    # Temperatures: finite, of an order, within the doubles.
-    ("T inf", plain("cp", math.inf, AIR), ValueError, ("T = inf: not a finite number",)),
-    ("T nan in a list", plain("cv", [300.0, math.nan], AIR), ValueError, ("T[1] = nan: not a finite number",)),
-    ("T past the doubles", plain("cp", 10**400, AIR), OverflowError, ("T:", "401 digits", "largest double")),
-    ("T a dict", plain("cp", {300.0: 1}, AIR), TypeError, ("T", "dict", "no order")),
-    ("T a set", plain("enthalpy", {300.0, 310.0}, AIR), TypeError, ("T", "set", "no order")),
     ("basis unknown", plain("cp", 300.0, AIR, basis="volume"), ValueError, ("basis = 'volume'",)),
-    # The inverse: only where the enthalpy rises with T.
-    ("h above the peak", plain("temperature_from_enthalpy", 100.0, AIR), ValueError, ("h = 100.0", "rises with T")),
-    ("h below 0 K's", plain("temperature_from_enthalpy", -20.0, AIR), ValueError, ("h = -20.0",)),
-    ("h nan", plain("temperature_from_enthalpy", math.nan, AIR), ValueError, ("h = nan: not a finite number",)),
-    ("h with a bad z", plain("temperature_from_enthalpy", 1.0, (0.9, 0.3)), ValueError, ("sum to 1.2",)),
-    # The plain functions sum over 0 to 2 components.
-    ("count 5", plain("enthalpy", 300.0, AIR, 5), ValueError, ("count = 5", "0 to 2")),
-    ("count 3", plain("viscosity", 300.0, AIR, count=3), ValueError, ("count = 3", "0 to 2")),
-    ("count -1", plain("enthalpy", 300.0, AIR, -1), ValueError, ("count = -1", "0 to 2")),
-    ("count 2**70", plain("viscosity", 300.0, AIR, 2**70), ValueError, ("count", "0 to 2")),
+    ("invalid unknown", plain("cp", 300.0, AIR, invalid="ignore"), ValueError, ("invalid = 'ignore'",)),
     ("count a float", plain("enthalpy", 300.0, AIR, 2.0), TypeError, ("count", "integer")),
     ("count a string", plain("viscosity", 300.0, AIR, "2"), TypeError, ("count",)),
+    ("count a bool", plain("viscosity", 300.0, AIR, True), TypeError, ("count",)),
+    ("T a dict", plain("cp", {300.0: 1}, AIR), TypeError, ("T", "dict", "no order")),
+    ("T a set", plain("enthalpy", {300.0, 310.0}, AIR), TypeError, ("T", "set", "no order")),
+    ("z a set of pairs", plain("enthalpy", 300.0, {(1.0, 0.0), (0.0, 1.0)}), TypeError, ("z", "set", "no order")),
+    ("T past the doubles", plain("cp", 10**400, AIR), OverflowError, ("T:", "largest double")),
+)
+
+# States the host library refuses: ValueError, its message naming the
+# element the caller passed (an index only where the caller passed an
+# array). The words of the rest of each message are the host's, checked
+# against the behaviour table (test_behaviour_cases.py).
+NAMED = (
+    ("z summing to 1.2", plain("cp", 300.0, (0.9, 0.3)), ("z_N2 + z_O2 = 1.2",)),
+    ("z below 0", plain("enthalpy", 300.0, (-0.5, 1.5)), ("z_N2 = -0.5",)),
+    ("z above 1", plain("molar_mass", (0.5, 1.5)), ("z_O2 = 1.5",)),
+    ("z nan", plain("viscosity", 70.0, (0.5, math.nan)), ("z_O2 = nan",)),
+    ("z of pairs, one bad", plain("cp", [300.0, 310.0], [(0.79, 0.21), (0.5, -0.1)]), ("z_O2[1] = -0.1",)),
+    ("T inf", plain("cp", math.inf, AIR), ("T = inf",)),
+    ("T negative", plain("cv", -5.0, AIR), ("T = -5 K",)),
+    ("T nan in a list", plain("cv", [300.0, math.nan], AIR), ("T[1] = nan",)),
+    ("T zero in an array('d')", plain("cp", array.array("d", [300.0, 1.0, 0.0]), AIR), ("T[2] = 0 K",)),
+    ("h nan", plain("temperature_from_enthalpy", math.nan, AIR), ("h = nan",)),
+    ("h above the peak", plain("temperature_from_enthalpy", 100.0, AIR), ("h = ", "rises with T")),
+    ("count 3", plain("viscosity", 300.0, AIR, count=3), ("count = 3",)),
+    ("count -1", plain("enthalpy", 300.0, AIR, -1), ("count = -1",)),
+    ("molar mass per kilogram", plain("molar_mass", AIR, basis="mass"), ("basis = mass",)),
+    ("viscosity per kilogram", plain("viscosity", 70.0, AIR, basis="mass"), ("basis = mass",)),
 )
 
 
@@ -143,23 +140,6 @@ def air_at_300(n=1000, T_at=None, z_at=None):
 
 if numpy is not None:
     REFUSALS += (
-        # One bad state among many, at each place in a vector step.
-        ("z array, one off 1 inside", plain("cp", *air_at_300(z_at=(517, 1, 0.3))), ValueError,
-         ("z[517] = (0.79, 0.3): the mole fractions sum to 1.09",)),
-        ("z array, one negative inside", plain("cv", *air_at_300(z_at=(514, 0, -0.5))), ValueError,
-         ("z[514, 0] = -0.5: a mole fraction must lie between 0 and 1",)),
-        ("z array, one nan inside", plain("enthalpy", *air_at_300(z_at=(771, 1, math.nan))), ValueError,
-         ("z[771, 1] = nan: not a finite number",)),
-        ("T against pairs, one nan inside", plain("cp", *air_at_300(T_at=(600, math.nan))), ValueError,
-         ("T[600] = nan: not a finite number",)),
-        ("T against one pair, one inf inside", plain("cp", air_at_300(T_at=(603, math.inf))[0], AIR), ValueError,
-         ("T[603] = inf: not a finite number",)),
-        ("z array, one bad", plain("cp", numpy.full(3, 300.0), numpy.array([[0.79, 0.21]] * 2 + [[0.9, 0.3]])),
-         ValueError, ("z[2] = (0.9, 0.3): the mole fractions sum to 1.2",)),
-        ("z array broadcast, one bad", plain("cp", numpy.full((2, 3), 300.0), numpy.array([[[1.0, 0.0]], [[0.5, 2.0]]])),
-         ValueError, ("z[1, 0, 1] = 2.0",)),
-        ("T array, one inf", plain("enthalpy", numpy.array([[300.0, 310.0], [numpy.inf, 1.0]]), AIR), ValueError,
-         ("T[1, 0] = inf: not a finite number",)),
         ("z of three columns", plain("cp", 300.0, numpy.ones((4, 3)) / 3), ValueError, ("last axis has length 2",)),
         ("shapes that do not broadcast", plain("cp", numpy.ones(3) * 300, numpy.array([AIR] * 4)), ValueError,
          ("do not broadcast",)),
@@ -167,21 +147,38 @@ if numpy is not None:
          ("T", "masked array")),
         ("z masked", plain("cp", 300.0, numpy.ma.array([AIR, AIR], mask=[[0, 0], [1, 1]])), TypeError,
          ("z", "masked array")),
+        ("T of strings", plain("cp", numpy.array(["300"]), AIR), TypeError, ("T", "dtype")),
+    )
+    NAMED += (
+        # One bad state among many, named by its index in the caller's array.
+        ("z array, one off 1 inside", plain("cp", *air_at_300(z_at=(517, 1, 0.3))), ("z_N2[517] + z_O2[517] = 1.09",)),
+        ("z array, one negative inside", plain("cv", *air_at_300(z_at=(514, 0, -0.5))), ("z_N2[514] = -0.5",)),
+        ("z array, one nan inside", plain("enthalpy", *air_at_300(z_at=(771, 1, math.nan))), ("z_O2[771] = nan",)),
+        ("T against pairs, one nan inside", plain("cp", *air_at_300(T_at=(600, math.nan))), ("T[600] = nan",)),
+        ("T against one pair, one inf inside", plain("cp", air_at_300(T_at=(603, math.inf))[0], AIR),
+         ("T[603] = inf",)),
+        ("z array broadcast, one bad",
+         plain("cp", numpy.full((2, 3), 300.0), numpy.array([[[1.0, 0.0]], [[0.5, 2.0]]])), ("z_O2[1, 0] = 2",)),
+        ("T array, one inf", plain("enthalpy", numpy.array([[300.0, 310.0], [numpy.inf, 1.0]]), AIR),
+         ("T[1, 0] = inf",)),
     )
 
 try:
     from kavendil import _vector
 except ImportError:
     _vector = None
+from kavendil import _host
 if _vector is not None:
-    # The compiled loop takes the exports object the package made, never an address.
+    # The extension takes the package's structures, never an address.
     REFUSALS += (
-        ("loop given an address", lambda m: _vector.evaluate(0x1234, 2, 2, 300.0, 0.79, 0.21, array.array("d", [0.0]), None),
-         TypeError, ("exports", "Exports expected")),
-        ("scalar given an address", lambda m: _vector.scalar(0x1234, 2, 2, 300.0, 0.79, 0.21), TypeError, ("exports",)),
-        ("loop given a bad ordinal", lambda m: _vector.scalar(_vector.Exports(m.path), 7, 2, 300.0, 0.79, 0.21), ValueError,
-         ("which",)),
-        ("exports by a bare name", lambda m: _vector.Exports("kavendil.so"), ValueError, ("absolute path",)),
+        ("evaluate given numbers", lambda m: _vector.evaluate(0x1234, 1, 2, 3), TypeError, ()),
+        ("evaluate given a ctypes module",
+         lambda m: _vector.evaluate(kavendil.load(extension=False)._handle, _host.Request(), _host.Grid(),
+                                    _host.Report()), TypeError, ("module", "Handle")),
+        ("evaluate given the wrong structures",
+         lambda m: _vector.evaluate(kavendil.default_module()._handle, _host.Grid(), _host.Grid(), _host.Report()),
+         TypeError, ("request", "bytes")),
+        ("one given an address", lambda m: _vector.one(0x1234, 2, 2, 0, 0, 300.0, 0.79, 0.21), TypeError, ()),
     )
 
 # Inputs the friendly functions take, each as the call and its expected value
@@ -201,22 +198,23 @@ if numpy is not None:
         ("an empty 2-d composition", plain("cp", 300.0, numpy.zeros((2, 0, 2))), lambda m: numpy.zeros((2, 0))),
     )
 
-# Calls that give exactly one RangeWarning naming the property and its range.
+# Calls that give exactly one RangeWarning: (what, call, words of its
+# constant text, how many states lie outside, the first of them, its index).
 WARNED = (
-    ("cp at 1500 K", plain("cp", 1500.0, AIR), ("T = 1500.0 K", "cp 250 K to 1100 K (ideal gas)")),
-    ("cp below 0 K", plain("cp", -5.0, AIR), ("T = -5.0 K", "cp 250 K to 1100 K")),
-    ("enthalpy of a list", plain("enthalpy", [200.0, 280.0, 400.0], AIR),
-     ("2 of 3 temperatures", "T[0] = 200.0 K", "enthalpy 250 K to 300 K")),
+    ("cp at 1500 K", plain("cp", 1500.0, AIR), ("cp", "250 K to 1100 K (ideal gas)"), 1, 1500.0, ()),
+    ("cp near 0 K", plain("cp", 5.0, AIR), ("cp", "250 K to 1100 K"), 1, 5.0, ()),
+    ("enthalpy of a list", plain("enthalpy", [200.0, 280.0, 400.0], AIR), ("enthalpy", "250 K to 300 K"), 2,
+     200.0, (0,)),
     ("viscosity of air", plain("viscosity", 85.0, AIR),
-     ("viscosity 63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)",)),
-    ("cv in mass units", plain("cv", 1200.0, AIR, basis="mass"), ("cv 250 K to 1100 K",)),
+     ("viscosity", "63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)"), 1, 85.0, ()),
+    ("cv in mass units", plain("cv", 1200.0, AIR, basis="mass"), ("cv", "250 K to 1100 K"), 1, 1200.0, ()),
 )
 if numpy is not None:
     WARNED += (
-        ("cp of pairs, one T outside inside", plain("cp", *air_at_300(T_at=(777, 1500.0))),
-         ("1 of 1000 temperatures (the first T[777] = 1500.0 K)", "cp 250 K to 1100 K")),
-        ("cp of one pair, one T outside inside", plain("cp", air_at_300(T_at=(778, 200.0))[0], AIR),
-         ("1 of 1000 temperatures (the first T[778] = 200.0 K)",)),
+        ("cp of pairs, one T outside inside", plain("cp", *air_at_300(T_at=(777, 1500.0))), ("cp",), 1, 1500.0,
+         (777,)),
+        ("cp of one pair, one T outside inside", plain("cp", air_at_300(T_at=(778, 200.0))[0], AIR), ("cp",), 1,
+         200.0, (778,)),
     )
 # Calls that warn of nothing: inside the range, or outside it only for a
 # component absent or not summed over.
@@ -240,7 +238,7 @@ class Refusals(unittest.TestCase):
                         got = call(module)
                     self.assertEqual(got.tolist() if hasattr(got, "tolist") else got, (
                         lambda e: e.tolist() if hasattr(e, "tolist") else e)(expected(module)))
-            for what, call, words in WARNED:
+            for what, call, words, count, T, index in WARNED:
                 with self.subTest(what, extension=module.uses_extension):
                     with warnings.catch_warnings(record=True) as caught:
                         warnings.simplefilter("always")
@@ -248,8 +246,10 @@ class Refusals(unittest.TestCase):
                     self.assertEqual([type(w.message) for w in caught], [kavendil.RangeWarning])
                     self.assertTrue(issubclass(kavendil.RangeWarning, UserWarning))
                     self.assertEqual(caught[0].filename, __file__)  # the caller's line
+                    warning = caught[0].message
                     for word in words:
-                        self.assertIn(word, str(caught[0].message))
+                        self.assertIn(word, str(warning))
+                    self.assertEqual((warning.count, warning.T, warning.index), (count, T, index))
             for what, call in UNWARNED:
                 with self.subTest(what, extension=module.uses_extension):
                     with warnings.catch_warnings():
@@ -268,6 +268,15 @@ class Refusals(unittest.TestCase):
                     call(module)
                 self.assertIs(type(raised.exception), exception)
                 for word in words:
+                    self.assertIn(word, str(raised.exception))
+        for what, call, words in NAMED:
+            with self.subTest(what, extension=module.uses_extension):
+                with self.assertRaises(ValueError) as raised, warnings.catch_warnings():
+                    warnings.simplefilter("ignore", kavendil.RangeWarning)
+                    call(module)
+                self.assertIs(type(raised.exception), ValueError)
+                self.assertTrue(str(raised.exception).startswith(words[0]), str(raised.exception))
+                for word in words[1:]:
                     self.assertIn(word, str(raised.exception))
 
     def test_a_refused_call_writes_nothing(self):
@@ -321,10 +330,12 @@ class Loading(unittest.TestCase):
         other = getattr(_ctypes, "__file__", None)
         if other is None:
             self.skipTest("_ctypes is built into this interpreter: no other library at hand")
-        with self.assertRaises(kavendil.ModuleLoadError) as raised:
-            kavendil.load(other)
-        self.assertIn("not a kavendil module", str(raised.exception))
-        self.assertIn("XT48IF_PUAVMOLW", str(raised.exception))
+        for extension in (True, False):
+            with self.subTest(extension=extension):
+                with self.assertRaises(kavendil.ModuleLoadError) as raised:
+                    kavendil.load(other, extension=extension)
+                self.assertIn(other, str(raised.exception))
+                self.assertIn("XT48IF_", str(raised.exception))
 
     def test_a_file_that_is_no_library_and_a_missing_one(self):
         import tempfile

@@ -30,9 +30,14 @@ def modules():
     return found
 
 
+def functions(basis):
+    """The functions that have the basis: the viscosity has no mass basis."""
+    return [f for f in FUNCTIONS if basis == "molar" or f[0] != "viscosity"]
+
+
 def expected(exports, name, T, z, basis):
     value = exports.state(name, T, z)
-    if basis == "mass" and name != "XT48IF_PUGVISC":
+    if basis == "mass":
         molar_mass = exports.call("XT48IF_PUAVMOLW", list(z), 2, [0.0], [1], 1)[0]
         value = value * 1000.0 / molar_mass  # the order kavendil-eval --basis mass uses
     return value
@@ -46,7 +51,7 @@ class Broadcasting(unittest.TestCase):
     def check(self, module, T, z, shape, basis):
         """Every function's result against the export at each broadcast state."""
         Tb, zb = numpy.broadcast_arrays(numpy.asarray(T, dtype=float)[..., None], numpy.asarray(z, dtype=float))
-        for function, name in FUNCTIONS:
+        for function, name in functions(basis):
             got = getattr(module, function)(T, z, basis=basis)
             self.assertEqual(numpy.shape(got), shape)
             want = [bits(expected(self.raw, name, float(t), tuple(p), basis))
@@ -101,7 +106,7 @@ class Broadcasting(unittest.TestCase):
         for module in modules():
             for (what, T, z, kind, states), basis in itertools.product(rows, ("molar", "mass")):
                 with self.subTest(what, basis=basis, extension=module.uses_extension):
-                    for function, name in FUNCTIONS:
+                    for function, name in functions(basis):
                         got = getattr(module, function)(T, z, basis=basis)
                         self.assertIsInstance(got, kind)
                         want = [bits(expected(self.raw, name, t, p, basis)) for t, p in states]

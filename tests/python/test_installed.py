@@ -31,19 +31,20 @@ class Installed(unittest.TestCase):
 
 
 class CommandLine(unittest.TestCase):
-    def test_version_and_the_quick_look(self):
+    def test_version_and_the_table_of_air(self):
         import subprocess
 
         version = subprocess.run([sys.executable, "-m", "kavendil", "--version"], capture_output=True, text=True)
         self.assertEqual((version.returncode, version.stdout.strip()), (0, "kavendil " + kavendil.__version__))
-        look = subprocess.run([sys.executable, "-m", "kavendil"], capture_output=True, text=True)
+        look = subprocess.run([sys.executable, "-m", "kavendil", "-T", "300"], capture_output=True, text=True)
         self.assertEqual(look.returncode, 0, look.stderr)
-        self.assertIn("M = 28.850060000000003 g/mol", look.stdout)
         self.assertIn(kavendil.default_module().path, look.stdout)
+        self.assertIn("M [g/mol]", look.stdout)
+        self.assertIn(" 28.8501 ", look.stdout)  # six significant digits
         # Marked as the evaluator marks them: air is a gas at 300 K, and named on stderr.
-        self.assertIn("mu = 2.6232591248380525e-05* Pa s", look.stdout)
-        self.assertIn("cp = 0.029221862260000002 kJ/(mol K)", look.stdout)
-        self.assertIn("viscosity 63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)", look.stderr)
+        self.assertIn("2.62326e-05*", look.stdout)
+        self.assertIn("0.0292219 ", look.stdout)
+        self.assertIn("63 K to 80 K for nitrogen, 55 K to 90 K for oxygen (liquid)", look.stderr)
 
 
 class Finding(unittest.TestCase):

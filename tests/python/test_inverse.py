@@ -35,8 +35,8 @@ class RoundTrips(unittest.TestCase):
     def temperatures(self, n):
         rng = random.Random(20261225)
         top = 1561.0  # below the peak of oxygen's H, the lower one
-        spread = [rng.uniform(0.0, top) for _ in range(n - 6)]
-        return spread + [0.0, 5e-324, 273.1499938964844, 273.15, 250.0, 1500.0]
+        spread = [rng.uniform(1.0, top) for _ in range(n - 5)]
+        return spread + [1.0, 273.1499938964844, 273.15, 250.0, 1500.0]
 
     def round_trip(self, module, T, z):
         h = module.enthalpy(T, z)

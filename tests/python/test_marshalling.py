@@ -35,13 +35,19 @@ class PlainFunctions(unittest.TestCase):
 
     def test_exact_values(self):
         # Values the correlations give exactly: pure nitrogen's molar mass,
-        # cp at 0 K (the constant terms), H at the reference temperature (273.15
-        # widened from single precision).
+        # cp at 0 K (the constant terms; a raw call, as the plain functions
+        # refuse 0 K), H at the reference temperature (273.15 widened from
+        # single precision).
+        def raw_cp_at_zero(z):
+            Y = [0.0]
+            kavendil.default_module().XT48IF_PUGHCAPM([0.0, 0.0, z[0], z[1]], 2, Y, [1, 2, 3], 1)
+            return Y[0]
+
         rows = (
             (kavendil.molar_mass((1.0, 0.0)), 28.013),
             (kavendil.molar_mass((0.0, 1.0)), 31.999),
-            (kavendil.cp(0.0, (1.0, 0.0)), 0.03115),
-            (kavendil.cp(0.0, (0.0, 1.0)), 0.028106),
+            (raw_cp_at_zero((1.0, 0.0)), 0.03115),
+            (raw_cp_at_zero((0.0, 1.0)), 0.028106),
             (kavendil.enthalpy(float.fromhex("0x1.112666p+8"), (0.79, 0.21)), 0.0),
             (kavendil.viscosity(51.5, (0.0, 1.0)), 0.001),
         )

@@ -114,7 +114,7 @@ class NumpyArrays(unittest.TestCase):
         self.enterContext(quiet())
 
     def test_same_shape_float64_and_scalar_bits(self):
-        T = numpy.array(TEMPERATURE_LIST[:512]).reshape(8, 4, 16)
+        T = numpy.array(TEMPERATURE_LIST[:480]).reshape(8, 4, 15)
         for loop, module in loops().items():
             for name in STATE_EXPORTS:
                 with self.subTest(loop=loop, export=name):
@@ -165,7 +165,7 @@ class WhichPathThisEnvironmentTakes(unittest.TestCase):
         if numpy is not None:
             self.skipTest("numpy is installed here")
         kavendil.cp(array.array("d", [300.0]), (0.79, 0.21))
-        self.assertNotIn("numpy", sys.modules)
+        self.assertIsNone(sys.modules.get("numpy"))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """`python -m kavendil check` and kavendil.verify() on small data files
-written here, on malformed ones, and on the data shipped with the package."""
+written here, on malformed ones, and on the data shipped with the package.
+The reader and judge are the host library's (kvh_verify); the package reads
+the file (a regular file only, never a FIFO) and reports what it found."""
 
-import ctypes
+import hashlib
 import os
 import subprocess
 import sys
@@ -32,10 +34,17 @@ XT48IF_PUAVMOLW 1 1 1 {one},{zero} 1 {mm_next} 3e45798ee2308c3a # within 1e-8
 GOOD_LINE = "XT48IF_PUAVMOLW 2 1 1 {one},{zero} 1 {mm} 0".format(one=ONE, zero=ZERO, mm=N2_MOLAR_MASS)
 
 
-def write(folder, name, text):
+def closed(text):
+    """The text with its closing line: the count of its cases and the
+    BLAKE2b-256 of every byte before that line."""
+    cases = sum(1 for line in text.splitlines() if line.startswith("XT48IF_"))
+    return text + "end %d %s\n" % (cases, hashlib.blake2b(text.encode(), digest_size=32).hexdigest())
+
+
+def write(folder, name, text, close=True):
     path = os.path.join(folder, name)
     with open(path, "w", encoding="utf-8", newline="\n") as out:
-        out.write(text)
+        out.write(closed(text) if close else text)
     return path
 
 
@@ -55,42 +64,48 @@ class SmallFiles(unittest.TestCase):
         path = write(self.folder, "pass.txt", PASSING)
         run = check("--cases", path)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        self.assertIn("6 cases, 6 passed, 0 failed", run.stdout)
+        for threads in (1, 4):
+            with self.subTest(threads=threads):
+                from kavendil import _verification
+
+                report = _verification.run_file(kavendil.default_module(), path, threads=threads)
+                self.assertTrue(report.ok)
+                self.assertEqual((report.cases, report.passed, report.failed), (6, 6, 0))
         report = kavendil.verify(cases=path)
         self.assertTrue(report.ok)
-        self.assertEqual(report.exports["XT48IF_PUAVMOLW"].cases, 3)
-        self.assertEqual(report.exports["XT48IF_PUAVMOLW"].worst_ulps, 1.0)
+        self.assertEqual(report.cases, 6)
 
     def test_a_wrong_result_fails(self):
-        rows = (
-            ("wrong by one ulp", PASSING + GOOD_LINE.replace(N2_MOLAR_MASS, N2_MOLAR_MASS_NEXT), "line 10"),
-        )
-        for what, text, where in rows:
-            with self.subTest(what):
-                run = check("--cases", write(self.folder, "fail.txt", text))
-                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-                self.assertIn(where, run.stdout)
-                self.assertIn("1 failed", run.stdout)
-
-    def test_a_module_that_writes_a_second_cell_fails(self):
-        from kavendil import _verification
-
-        def writes_two_cells(X, N, Y, ARG4, IDX, IOUT, ARG7):
-            cells = ctypes.cast(Y, ctypes.POINTER(ctypes.c_double))
-            cells[0] = cells[1] = 28.013
-
-        routine = ctypes.CFUNCTYPE(None, *[ctypes.c_void_p] * 7)(writes_two_cells)
-
-        class Careless:
-            path = "a module that writes Y(1) and Y(2)"
-
-            def routine(self, name):
-                return routine
-
-        path = write(self.folder, "two.txt", "kavendil-verification 1\n" + GOOD_LINE.replace(" 1 " + N2_MOLAR_MASS, " 2 " + N2_MOLAR_MASS) + "\n")
-        report = _verification.run_file(Careless(), path)
+        text = PASSING + GOOD_LINE.replace(N2_MOLAR_MASS, N2_MOLAR_MASS_NEXT) + "\n"
+        path = write(self.folder, "fail.txt", text)
+        run = check("--cases", path)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("10", run.stdout)  # the line of the failing case
+        report = kavendil.verify(cases=path)
         self.assertFalse(report.ok)
-        self.assertIn("cell 2 of Y changed", report.exports["XT48IF_PUAVMOLW"].first_failure)
+        self.assertEqual((report.cases, report.failed), (7, 1))
+
+    def test_a_file_cut_short_is_refused(self):
+        whole = closed(PASSING)
+        for cut in (len(whole) - 3, len(whole) - 70, whole.index("XT48IF_PUGHCAPM"), len("kavendil-verif")):
+            with self.subTest(cut=cut):
+                path = os.path.join(self.folder, "cut.txt")
+                with open(path, "w", encoding="utf-8", newline="\n") as out:
+                    out.write(whole[:cut])
+                run = check("--cases", path)
+                self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                self.assertIn(path, run.stderr)
+
+    def test_only_a_regular_file_is_read(self):
+        if not hasattr(os, "mkfifo"):
+            self.skipTest("no FIFOs here")
+        fifo = os.path.join(self.folder, "fifo")
+        os.mkfifo(fifo)
+        for path in (fifo, self.folder):
+            with self.subTest(path=path):
+                run = check("--cases", path)  # a FIFO with no writer would block a reader
+                self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                self.assertIn(path, run.stderr)
 
     def test_malformed_files_name_file_and_line(self):
         header = "kavendil-verification 1\n"
@@ -106,7 +121,6 @@ class SmallFiles(unittest.TestCase):
             ("second fraction outside X", header + GOOD_LINE.replace(" 1 1 ", " 2 1 ") + "\n", 2),
             ("result outside Y", header + GOOD_LINE.replace(" 1 " + ONE, " 2 " + ONE) + "\n", 2),
             ("IDX too short", header + "XT48IF_PUGHCAPM 2 1 1 %s,%s 1 %s 0\n" % (ONE, ZERO, ZERO), 2),
-            ("no cases", header, None),
         )
         for what, text, line in rows:
             with self.subTest(what):
@@ -140,7 +154,8 @@ class ShippedData(unittest.TestCase):
             self.skipTest("this package was built without verification data (%s)" % path)
         run = check()
         self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr)
-        self.assertIn(" 0 failed", run.stdout)
+        self.assertIn("cases passed", run.stdout)
+        self.assertEqual(run.stdout.count("every result as expected"), 3, run.stdout)  # the dense grids
 
 
 if __name__ == "__main__":

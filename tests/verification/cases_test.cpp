@@ -1,110 +1,274 @@
 // The shipped verification data against this build's module: every case of
 // ../share/kavendil/verification-cases.txt (the build's copy, beside the test
 // programs' folder; $KAVENDIL_VERIFICATION_CASES overrides it) run through
-// the export it names and judged by the data's one C++ judge, and every dense
-// grid's digest recomputed. The data is thereby proven against the module
-// that the project builds.
-#include "blake2b.h"
-#include "dense_grid.h"
+// the host library's reader and judge, and every dense grid's digest
+// recomputed, on threads and on one. The data is thereby proven against the
+// module that the project builds; a file cut short anywhere is refused.
 #include "exports.h"
+#include "kavendil_host.h"
 #include "module_loader.h"
 #include "module_under_test.h"
-#include "verification_data.h"
+#include "verification_file.h"
+
+extern "C" {
+#include "verification_text.h"
+}
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
-
-using kavendil::host::ExportInfo;
-using kavendil::test::exports;
-namespace verification = kavendil::verification;
 
 std::string cases_path() {
   if (const char *env = std::getenv("KAVENDIL_VERIFICATION_CASES"); env && *env) {
     return env;
   }
-  return kavendil::host::executable_directory() + "../share/kavendil/" + verification::file_name;
+  return kavendil::host::executable_directory() + "../share/kavendil/" + KVH_VERIFICATION_FILE_NAME;
 }
 
-const verification::Data &data() {
-  static const verification::Data all = [] {
-    verification::Data out;
-    std::string error;
-    if (!verification::read(cases_path(), out, error)) {
+const std::string &data() {
+  static const std::string text = [] {
+    std::string out, error;
+    if (!kavendil::verification::read_file(cases_path(), out, error)) {
       ADD_FAILURE() << error;
     }
     return out;
   }();
-  return all;
+  return text;
 }
 
-class EveryCaseOf : public ::testing::TestWithParam<ExportInfo> {};
-
-TEST_P(EveryCaseOf, PassesThroughTheModule) {
-  std::size_t ran = 0, failed = 0;
-  for (const verification::Case &c : data().cases) {
-    if (std::strcmp(c.info->name, GetParam().name) != 0) {
-      continue;
-    }
-    ++ran;
-    const verification::Outcome outcome = verification::run(exports(), c);
-    if (!outcome.passed && ++failed <= 10) {
-      ADD_FAILURE() << "line " << c.line << ": "
-                    << (outcome.changed_a_cell ? outcome.changed_cell + " changed"
-                                               : "result bits " + std::to_string(outcome.result));
-    }
+kvh_module module() {
+  kvh_module m{};
+  for (std::size_t k = 0; k < kavendil::host::export_table.size(); ++k) {
+    m.routines[k] = kavendil::test::exports().*(kavendil::host::export_table[k].slot);
   }
-  EXPECT_GT(ran, 0u);
-  EXPECT_EQ(failed, 0u) << "of " << ran << " cases";
+  return m;
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, EveryCaseOf, ::testing::ValuesIn(kavendil::host::export_table),
-                         [](const auto &entry) { return std::string(entry.param.name); });
+void keep_line(void *context, const char *line) {
+  static_cast<std::vector<std::string> *>(context)->push_back(line);
+}
 
-// Molar mass, cp and cv carry a digest, and the module meets each.
-TEST(DenseGrids, EveryDigestMatchesTheModule) {
-  std::size_t digests = 0;
-  for (const ExportInfo &info : kavendil::host::export_table) {
-    SCOPED_TRACE(info.name);
-    for (const verification::Digest &d : data().digests) {
-      if (d.info == &info) {
-        ++digests;
-        EXPECT_EQ(verification::grid_digest(exports(), info), d.blake2b) << "line " << d.line;
-      }
+struct Verdict {
+  int status = -1;
+  kvh_verification_report report{};
+  std::vector<std::string> lines;
+  std::string error;
+};
+
+Verdict verify(const std::string &text, int grids, int threads) {
+  Verdict run;
+  const kvh_module m = module();
+  char error[512] = "";
+  run.status = kvh_verify(&m, "cases.txt", text.data(), text.size(), grids, threads, &run.report,
+                          keep_line, &run.lines, error, sizeof error);
+  run.error = error;
+  return run;
+}
+
+TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
+  const Verdict threads = verify(data(), 1, 3);
+  const Verdict two = verify(data(), 1, 2); // one thread computes two grids
+  const Verdict one = verify(data(), 1, 1);
+  for (const Verdict *run : {&threads, &two, &one}) {
+    EXPECT_EQ(run->status, 0) << run->error;
+    EXPECT_GT(run->report.cases, 0);
+    EXPECT_EQ(run->report.cases, run->report.expected_cases);
+    EXPECT_EQ(run->report.failed, 0);
+    for (int p = 0; p < KVH_EXPORTS; ++p) {
+      SCOPED_TRACE(kvh_export(p)->name);
+      EXPECT_GT(run->report.cases_of[p], 0);
+      EXPECT_EQ(run->report.failed_of[p], 0);
     }
+    EXPECT_EQ(run->report.grids_in_file, 3);
+    EXPECT_EQ(run->report.grids_run, 3);
+    EXPECT_EQ(run->report.grids_passed, 3);
   }
-  EXPECT_EQ(digests, 3u);
+  // The same report, line for line.
+  EXPECT_EQ(threads.lines, one.lines);
+  EXPECT_EQ(two.lines, one.lines);
 }
 
-// Digests from Python's hashlib.blake2b(data, digest_size=32).
-TEST(DenseGrids, Blake2bAgreesWithAnotherImplementation) {
+// Each grid alone gives the digest the data holds for it.
+TEST(VerificationData, EachDigestAloneMatchesTheData) {
+  const kvh_module m = module();
+  for (const int p : {KVH_MOLAR_MASS, KVH_CP, KVH_CV}) {
+    SCOPED_TRACE(kvh_export(p)->name);
+    unsigned char digest[32];
+    std::uint64_t states = 0;
+    ASSERT_EQ(kvh_dense_grid_digest(&m, p, digest, &states), 0);
+    EXPECT_EQ(states, std::uint64_t{KVH_GRID_STATES});
+    std::string hex;
+    for (const unsigned char byte : digest) {
+      static constexpr char digits[] = "0123456789abcdef";
+      hex += digits[byte >> 4];
+      hex += digits[byte & 15];
+    }
+    const std::string line = std::string("digest ") + kvh_export(p)->name + " 67108864 " + hex;
+    EXPECT_NE(data().find(line + "\n"), std::string::npos) << line;
+  }
+  unsigned char digest[32];
+  EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_ENTHALPY, digest, nullptr), -1);
+  EXPECT_EQ(kvh_dense_grid_digest(&m, KVH_VISCOSITY, digest, nullptr), -1);
+}
+
+// The data cut at each kind of place is refused as incomplete or malformed,
+// and nothing runs.
+TEST(VerificationData, ATruncatedFileIsRefused) {
+  const std::string &text = data();
+  const std::size_t header = text.find("kavendil-verification 1\n");
+  const std::size_t first_case = text.find("\nXT48IF_") + 1;
+  const std::size_t digests = text.find("\ndigest ") + 1;
+  const std::size_t closing = text.rfind("\nend ") + 1;
+  ASSERT_NE(header, std::string::npos);
+  ASSERT_NE(digests, 0u);
+  ASSERT_NE(closing, 0u);
+  const std::size_t between_cases = text.find("\nXT48IF_", first_case + 1000) + 1;
+  const struct {
+    const char *where;
+    std::size_t length;
+    const char *message;
+  } rows[] = {
+      {"nothing", 0, "cases.txt: not a verification file"},
+      {"inside the opening comments", header / 2, "cases.txt: not a verification file"},
+      {"inside the header", header + 10, "cases.txt:"},
+      {"after the header", header + 24, "cases.txt: truncated: it ends after "},
+      {"inside the first case", first_case + 40, "cases.txt:"},
+      {"inside a case's comment", text.find(" # ", first_case) + 5,
+       "cases.txt: truncated: it ends after "},
+      {"between cases", between_cases, "cases.txt: truncated: it ends after "},
+      {"before the digests", digests, "cases.txt: truncated: it ends after "},
+      {"inside a digest", digests + 50, "cases.txt:"},
+      {"after the digests", closing, "cases.txt: truncated: it ends after "},
+      {"inside the closing line's count", closing + 6, "cases.txt:"},
+      {"inside the closing line's digest", closing + 40, "cases.txt:"},
+      {"before the closing line's last digit", text.size() - 2, "cases.txt:"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.where);
+    ASSERT_LE(row.length, text.size());
+    const Verdict run = verify(text.substr(0, row.length), 1, 1);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.error.rfind(row.message, 0), 0u) << run.error;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.report.passed, 0);
+  }
+  // Without its last LF the file is whole.
+  EXPECT_EQ(verify(text.substr(0, text.size() - 1), 0, 1).status, 0);
+}
+
+// A case taken out, or one changed, with the closing line left as it was.
+TEST(VerificationData, AFileChangedUnderItsClosingLineIsRefused) {
+  const std::string &text = data();
+  const std::size_t first_case = text.find("\nXT48IF_") + 1;
+  const std::size_t next = text.find('\n', first_case) + 1;
+  std::string without = text;
+  without.erase(first_case, next - first_case);
+  const Verdict shorter = verify(without, 0, 1);
+  EXPECT_EQ(shorter.status, 2);
+  EXPECT_NE(shorter.error.find("truncated: "), std::string::npos) << shorter.error;
+  EXPECT_NE(shorter.error.find(" of "), std::string::npos) << shorter.error;
+
+  std::string changed = text;
+  changed[text.find(" # ", first_case) + 3] ^= 1; // a comment's byte
+  const Verdict altered = verify(changed, 0, 1);
+  EXPECT_EQ(altered.status, 2);
+  EXPECT_NE(altered.error.find("do not give its BLAKE2B"), std::string::npos) << altered.error;
+
+  const Verdict appended = verify(text + "# more\n", 0, 1);
+  EXPECT_EQ(appended.status, 2);
+  EXPECT_NE(appended.error.find("nothing may follow the closing line"), std::string::npos)
+      << appended.error;
+}
+
+// Digests from Python's hashlib.blake2b(data, digest_size=32), the input
+// given in two pieces so that a block boundary falls inside one update.
+TEST(Blake2b, AgreesWithAnotherImplementation) {
+  const auto bytes = [](int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) {
+      s += static_cast<char>(k % 256);
+    }
+    return s;
+  };
   const struct {
     std::string input;
     const char *digest;
   } rows[] = {
       {"", "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8"},
       {"abc", "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319"},
-      {[] {
-         std::string s;
-         for (int k = 0; k < 3 * 256; ++k) {
-           s += static_cast<char>(k % 256);
-         }
-         return s;
-       }(),
-       "b8007121274217790e2923e0ad7027986e5a99d5531ef6ae7d294140fc81615d"},
+      {bytes(128), "c3582f71ebb2be66fa5dd750f80baae97554f3b015663c8be377cfcb2488c1d1"},
+      {bytes(129), "f7f3c46ba2564ff4c4c162da1f5b605f9f1c4aa6a20652a9f9a337c1a2f5b9c9"},
+      {bytes(256), "39a7eb9fedc19aabc83425c6755dd90e6f9d0c804964a1f4aaeea3b9fb599835"},
+      {bytes(768), "b8007121274217790e2923e0ad7027986e5a99d5531ef6ae7d294140fc81615d"},
   };
   for (const auto &row : rows) {
-    verification::Blake2b hash;
-    // In two pieces, so that a block boundary falls inside one update.
-    const auto *bytes = reinterpret_cast<const unsigned char *>(row.input.data());
-    hash.update(bytes, row.input.size() / 3);
-    hash.update(bytes + row.input.size() / 3, row.input.size() - row.input.size() / 3);
-    EXPECT_EQ(hash.hex_digest(), row.digest) << row.input.size() << " bytes";
+    for (const std::size_t split : {std::size_t{0}, row.input.size() / 3, row.input.size()}) {
+      SCOPED_TRACE(std::to_string(row.input.size()) + " bytes split at " + std::to_string(split));
+      kvh_blake2b hash;
+      kvh_blake2b_init(&hash, 32);
+      kvh_blake2b_update(&hash, row.input.data(), split);
+      kvh_blake2b_update(&hash, row.input.data() + split, row.input.size() - split);
+      unsigned char digest[32];
+      kvh_blake2b_final(&hash, digest);
+      std::string hex;
+      for (const unsigned char byte : digest) {
+        static constexpr char digits[] = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+      }
+      EXPECT_EQ(hex, row.digest);
+    }
   }
+}
+
+// The report prints doubles as C++'s std::to_chars does (the shortest
+// decimal that reads back, fixed or scientific, whichever is shorter): an
+// implementation of its own, checked against the standard library's.
+TEST(ReportText, NumbersAreTheShortestRoundTripDecimals) {
+  std::vector<double> values{0.0,
+                             -0.0,
+                             300.0,
+                             1e20,
+                             1e21,
+                             0.001,
+                             1e-5,
+                             5e-324,
+                             0.1,
+                             1.5e-7,
+                             12.5,
+                             1e15,
+                             1e16,
+                             123456,
+                             0.79,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308};
+  std::uint64_t state = 20270102;
+  for (int k = 0; k < 20000; ++k) { // bit patterns drawn evenly, NaN and infinity left out
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double value = kvh_text_double_of(state);
+    if (value - value == 0.0) {
+      values.push_back(value);
+    }
+  }
+  for (const double value : values) {
+    char expected[64];
+    const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    char found[64];
+    kvh_text_number(found, sizeof found, value);
+    EXPECT_EQ(std::string(found), std::string(expected, end)) << std::hexfloat << value;
+  }
+  char text[64];
+  kvh_text_number(text, sizeof text, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_STREQ(text, "nan");
+  kvh_text_number(text, sizeof text, -std::numeric_limits<double>::infinity());
+  EXPECT_STREQ(text, "-inf");
 }
 
 } // namespace

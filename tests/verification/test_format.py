@@ -1,36 +1,56 @@
-"""Both readers of the verification data refuse the same malformed files
-alike: the C++ library through kavendil-eval --check, and the Python one
-through python -m kavendil check. Each gives exit 2, one message naming the
-file and the line (no traceback) and reports nothing as passed.
+"""The front ends refuse the same malformed files alike: kavendil-eval
+--check, and python -m kavendil check, both through the host library's one
+reader. Each gives exit 2, one message naming the file and the line (no
+traceback) and reports nothing as passed.
 
 Run by Debian's /usr/bin/python3 with the standard library:
 
-    KAVENDIL_EVAL=... KAVENDIL_MODULE=... /usr/bin/python3 -B -m unittest -v test_format
+    KAVENDIL_EVAL=... KAVENDIL_MODULE=... KAVENDIL_PYTHON_PATH=<build>/python \\
+        /usr/bin/python3 -B -m unittest -v test_format
 
 The table of files is malformed-lines.txt beside this file.
 """
 
+import hashlib
 import os
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PACKAGE_SOURCE = os.path.join(HERE, "..", "..", "bindings", "python")
-sys.path.insert(0, PACKAGE_SOURCE)
-from kavendil import _verification  # noqa: E402
-
+PYTHON_PATH = os.environ.get("KAVENDIL_PYTHON_PATH", "")
+HEADER = "kavendil-verification 1"
+MAX_LINE_BYTES = 4096
+MAX_FILE_BYTES = 64 * 1024 * 1024
 GOOD_CASE = ("XT48IF_PUGHCAPM 2 1,2,3 1 4072c00000000000,0000000000000000,3fe947ae147ae148,"
              "3fcae147ae147ae1 1 * 0")
 ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", "0": b"\0", "\\": b"\\", "L": b"#" * 4097}
 
 
+def closing_line(before, cases=None):
+    """The closing line of a file whose bytes before it are `before`: its
+    count of cases, or `cases`."""
+    if cases is None:
+        cases = sum(1 for line in before.split(b"\n") if line.startswith(b"XT48IF_"))
+    return b"end %d %s\n" % (cases, hashlib.blake2b(before, digest_size=32).hexdigest().encode())
+
+
 def unescape(text):
     out = bytearray()
-    chars = iter(text.replace("{H}", _verification.HEADER + "\\n").replace("{C}", GOOD_CASE))
+    chars = iter(text.replace("{H}", HEADER + "\\n").replace("{C}", GOOD_CASE))
     for c in chars:
-        out += ESCAPES[next(chars)] if c == "\\" else c.encode("utf-8")
+        if c == "{":  # {E} or {E3}: the closing line of what came before
+            token = ""
+            for t in chars:
+                if t == "}":
+                    break
+                token += t
+            assert token.startswith("E"), token
+            out += closing_line(bytes(out), int(token[1:]) if token[1:] else None)
+        else:
+            out += ESCAPES[next(chars)] if c == "\\" else c.encode("utf-8")
     return bytes(out)
 
 
@@ -46,26 +66,41 @@ def table():
 
 
 def run(command):
-    environment = dict(os.environ, PYTHONPATH=PACKAGE_SOURCE)
+    environment = dict(os.environ, PYTHONPATH=PYTHON_PATH)
     done = subprocess.run(command, capture_output=True, timeout=120, env=environment)
     return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
 
-class BothReaders(unittest.TestCase):
+def python_reads_with_the_host_library():
+    """Whether the package's check hands the file to the host library
+    (kvh_verify); a package that still holds a reader of its own knows no
+    closing line and is left out."""
+    try:
+        with open(os.path.join(PYTHON_PATH, "kavendil", "_verification.py"), encoding="utf-8") as handle:
+            return "kvh_verify" in handle.read()
+    except OSError:
+        return False
+
+
+class EveryFrontEnd(unittest.TestCase):
     evaluator = os.environ.get("KAVENDIL_EVAL")
     module = os.environ.get("KAVENDIL_MODULE")
 
-    def refused(self, path, message):
-        """Each reader refuses the file with the message after its name."""
-        said = path + message
-        with self.assertRaises(_verification.VerificationFileError) as caught:
-            _verification.read_file(path)
-        self.assertIn(said, str(caught.exception))
-        runs = [("python -m kavendil check",
-                 [sys.executable, "-m", "kavendil", "check", "--cases", path, "--module", self.module])]
+    def runs(self, path):
+        runs = []
         if self.evaluator:
             runs.append(("kavendil-eval --check", [self.evaluator, "--check", path, "--module", self.module]))
-        for who, command in runs:
+        if python_reads_with_the_host_library():
+            runs.append(("python -m kavendil check",
+                         [sys.executable, "-m", "kavendil", "check", "--cases", path, "--module", self.module]))
+        if not runs:
+            self.skipTest("KAVENDIL_EVAL names no evaluator")
+        return runs
+
+    def refused(self, path, message):
+        """Each front end refuses the file with the message after its name."""
+        said = path + message
+        for who, command in self.runs(path):
             with self.subTest(who):
                 status, out, err = run(command)
                 self.assertEqual(status, 2, out + err)
@@ -88,16 +123,36 @@ class BothReaders(unittest.TestCase):
 
     @unittest.skipUnless(os.path.exists("/dev/zero") and os.environ.get("KAVENDIL_MODULE"),
                          "no /dev/zero or no module")
-    def test_an_endless_line_is_refused_in_bounded_memory(self):
-        self.refused("/dev/zero", ":1: a line holds at most %d bytes" % _verification.MAX_LINE_BYTES)
+    def test_a_device_is_refused_before_it_is_read(self):
+        self.refused("/dev/zero", ": not a regular file")
 
-    def test_a_well_formed_file_reads(self):
+    @unittest.skipUnless(hasattr(os, "mkfifo") and os.environ.get("KAVENDIL_MODULE"), "no FIFOs or no module")
+    def test_a_fifo_is_refused_before_it_is_opened(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "fifo.txt")
+            os.mkfifo(path)
+            self.assertTrue(stat.S_ISFIFO(os.stat(path).st_mode))
+            self.refused(path, ": not a regular file")  # opening it would wait for a writer
+
+    @unittest.skipUnless(os.environ.get("KAVENDIL_MODULE"), "KAVENDIL_MODULE names no module")
+    def test_a_file_larger_than_the_limit_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "large.txt")
+            with open(path, "wb") as out:
+                out.truncate(MAX_FILE_BYTES + 1)  # sparse: no disk needed
+            self.refused(path, ": larger than %d bytes" % MAX_FILE_BYTES)
+
+    @unittest.skipUnless(os.environ.get("KAVENDIL_MODULE"), "KAVENDIL_MODULE names no module")
+    def test_a_well_formed_file_passes(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "good.txt")
             with open(path, "wb") as out:
-                out.write(unescape("# a comment\\n\\t \\n{H}{C} # T = 300 K\\n{C}"))  # no final LF
-            data = _verification.read_file(path)
-        self.assertEqual([c.line for c in data.cases], [4, 5])
+                out.write(unescape("# a comment\\n\\t \\n{H}{C} # T = 300 K\\n{C}\\n{E}"))
+            for who, command in self.runs(path):
+                with self.subTest(who):
+                    status, out, err = run(command)
+                    self.assertEqual(status, 0, out + err)
+                    self.assertIn("all 2 cases passed", out)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ could have. Each runs through every generated case under the file's acceptance
 rules, read back from the text the generator writes.
 """
 
+import hashlib
 import itertools
 import math
 import os
@@ -23,9 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tools", "verification"))
 import generate as g  # noqa: E402
 
-FILL = g.data_format.FILL_BITS
-read_lines = g.data_format.read_lines
-accepted = g.data_format.accepted
+# Before the call every cell of a separate Y holds this quiet NaN.
+FILL = 0x7FF8DEAD0000BEEF
 
 
 def to_float(pattern):
@@ -36,9 +36,38 @@ def to_bits(value):
     return struct.unpack("<Q", struct.pack("<d", value))[0]
 
 
+class ReadCase:
+    """One case line of the generated text, its fields as numbers."""
+
+    def __init__(self, number, line):
+        fields = line.split(" # ", 1)[0].split(" ")
+        self.line = number
+        self.export = fields[0]
+        self.count = int(fields[1])
+        self.idx = [int(p) for p in fields[2].split(",")]
+        self.iout = int(fields[3])
+        self.x = [int(b, 16) for b in fields[4].split(",")]
+        self.y_length = None if fields[5] == "X" else int(fields[5])
+        self.expected = None if fields[6] == "*" else int(fields[6], 16)
+        self.tolerance = 0.0 if fields[7] == "0" else to_float(int(fields[7], 16))
+
+
 def read_cases(text):
-    """The cases of the generated text, through the package's reader."""
-    return read_lines(text.encode("utf-8").splitlines(keepends=True), "generated").cases
+    """The cases of the generated text (the host library's reader proves the
+    format in kavendil_verification_cases_test)."""
+    return [ReadCase(number, line) for number, line in enumerate(text.split("\n"), start=1)
+            if line.startswith("XT48IF_")]
+
+
+def accepted(case, result_bits):
+    """The acceptance rule: TOLERANCE 0 wants the same bits, or any NaN for a
+    NaN; otherwise a finite result within the tolerance."""
+    if case.expected is None or result_bits == case.expected:
+        return True
+    result, expected = to_float(result_bits), to_float(case.expected)
+    if case.tolerance == 0.0:
+        return math.isnan(expected) and math.isnan(result)
+    return math.isfinite(result) and abs(result - expected) <= case.tolerance
 
 
 TEXT = g.build().text()
@@ -325,6 +354,15 @@ class TheData(unittest.TestCase):
     def test_the_same_text_every_run(self):
         self.assertEqual(g.build().text(), TEXT)
 
+    def test_the_closing_line_counts_the_cases_and_digests_the_bytes_before_it(self):
+        for text in (TEXT, g.build().text(per_group=g.FIXTURE_CASES)):
+            body, closing = text[:-1].rsplit("\n", 1)
+            body += "\n"
+            label, count, digest = closing.split(" ")
+            self.assertEqual(label, "end")
+            self.assertEqual(int(count), len(read_cases(body)))
+            self.assertEqual(digest, hashlib.blake2b(body.encode("utf-8"), digest_size=32).hexdigest())
+
     def test_every_export_meets_every_count_and_both_shapes_of_y(self):
         for export in (g.MOLAR_MASS, g.ENTHALPY, g.CP, g.CV, g.VISCOSITY):
             mine = [c for c in CASES if c.export == export]
@@ -358,7 +396,7 @@ class TheDenseGrids(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.axes = {export: g.data_format.grid_axes(export) for export in g.data_format.GRIDS}
+        cls.axes = {export: g.grid_axes(export) for export in g.GRIDS}
 
     @staticmethod
     def nudged(value, direction):
@@ -424,9 +462,9 @@ class TheDenseGrids(unittest.TestCase):
                         for k in range(0, len(z1), 64)))
 
     def test_the_axes_hold_as_many_states_as_the_data_says(self):
-        for export in g.data_format.GRIDS:
+        for export in g.GRIDS:
             outer, inner = self.axes[export]
-            self.assertEqual(len(outer) * len(inner), g.data_format.GRID_STATES)
+            self.assertEqual(len(outer) * len(inner), g.GRID_STATES)
 
 
 if __name__ == "__main__":

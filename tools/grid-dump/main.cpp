@@ -8,8 +8,9 @@
 #include "dump.h"
 #include "exports.h"
 #include "grid.h"
+#include "kavendil_host.h"
 #include "module_loader.h"
-#include "verification_data.h"
+#include "verification_file.h"
 
 #include <bit>
 #include <cstdio>
@@ -28,21 +29,28 @@ int usage() {
 // read no temperature) and the two fractions its positions name (0 where a
 // case with a count below 2 puts the second one past X). Each column of the
 // grid then calls its export at that state with its count.
+void add_state(void *context, const kvh_verification_case *c) {
+  auto &states = *static_cast<std::vector<kavendil::grid::State> *>(context);
+  const auto cell = [c](std::int64_t position) {
+    const bool inside = position >= 1 && position <= c->cells;
+    return inside ? std::bit_cast<double>(c->x[position - 1]) : 0.0;
+  };
+  const bool state = kvh_export(c->property)->state_layout != 0;
+  const std::int64_t first_fraction = state ? c->idx[2] : c->idx[0];
+  states.push_back(
+      {state ? cell(c->idx[0]) : 300.0, cell(first_fraction), cell(first_fraction + 1)});
+}
+
 std::vector<kavendil::grid::State> case_states(const std::string &path, std::string &error) {
-  kavendil::verification::Data data;
   std::vector<kavendil::grid::State> states;
-  if (!kavendil::verification::read(path, data, error)) {
+  std::string text;
+  if (!kavendil::verification::read_file(path, text, error)) {
     return states;
   }
-  for (const kavendil::verification::Case &c : data.cases) {
-    const auto cell = [&c](std::int64_t position) {
-      const bool inside = position >= 1 && static_cast<std::size_t>(position) <= c.x.size();
-      return inside ? std::bit_cast<double>(c.x[static_cast<std::size_t>(position - 1)]) : 0.0;
-    };
-    const bool state = c.info->layout == kavendil::host::Layout::state;
-    const std::int64_t first_fraction = state ? c.idx[2] : c.idx[0];
-    states.push_back(
-        {state ? cell(c.idx[0]) : 300.0, cell(first_fraction), cell(first_fraction + 1)});
+  char message[512];
+  if (kvh_verification_cases(path.c_str(), text.data(), text.size(), add_state, &states, message,
+                             sizeof message) != 0) {
+    error = message;
   }
   return states;
 }

@@ -1,5 +1,6 @@
-// The five exports: the one table of their names, layouts and whether they
-// read the component count, and their addresses looked up in a loaded module.
+// The five exports for C++ code: their table (generated from
+// interface/exports.txt, as the host library's is) and their addresses
+// looked up in a loaded module.
 // The loader, the tests, the fuzzer, the benchmarks and the evaluator all
 // take the exports from this table.
 #ifndef KAVENDIL_EXPORTS_H
@@ -9,6 +10,7 @@
 #include "module_loader.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace kavendil::host {
@@ -36,14 +38,35 @@ struct ExportInfo {
   const char *unit;     // unit of the result
 };
 
+// Where resolve_exports stores each export's address, in ordinal order.
+inline constexpr kavendil_routine Exports::*export_slots[5] = {
+    &Exports::molar_mass, &Exports::enthalpy, &Exports::heat_capacity, &Exports::heat_capacity_cv,
+    &Exports::viscosity};
+
+namespace detail {
+// interface/exports.txt, the one table of the exports, as the host library's
+// build generates it: name, property, unit, mass unit, layout, reads count.
+struct ExportRow {
+  const char *name, *property, *unit, *mass_unit;
+  int state_layout, reads_count;
+};
+inline constexpr ExportRow export_rows[5] = {
+#include "kvh_export_table.inc"
+};
+constexpr ExportInfo export_info(std::size_t k) {
+  return {export_rows[k].name,
+          export_slots[k],
+          export_rows[k].state_layout != 0 ? Layout::state : Layout::composition,
+          export_rows[k].reads_count != 0,
+          export_rows[k].property,
+          export_rows[k].unit};
+}
+} // namespace detail
+
 // In ordinal order, 1 to 5, as interface/exports.txt lists them.
-inline constexpr std::array<ExportInfo, 5> export_table{{
-    {"XT48IF_PUAVMOLW", &Exports::molar_mass, Layout::composition, false, "molar mass", "g/mol"},
-    {"XT48IF_PUGENTHM", &Exports::enthalpy, Layout::state, true, "enthalpy", "kJ/mol"},
-    {"XT48IF_PUGHCAPM", &Exports::heat_capacity, Layout::state, false, "cp", "kJ/(mol K)"},
-    {"XT48IF_PUGHCAPMCV", &Exports::heat_capacity_cv, Layout::state, false, "cv", "kJ/(mol K)"},
-    {"XT48IF_PUGVISC", &Exports::viscosity, Layout::state, true, "viscosity", "Pa s"},
-}};
+inline constexpr std::array<ExportInfo, 5> export_table{
+    {detail::export_info(0), detail::export_info(1), detail::export_info(2), detail::export_info(3),
+     detail::export_info(4)}};
 
 // The table entry of one slot of Exports.
 constexpr const ExportInfo &export_of(kavendil_routine Exports::*slot) {

@@ -16,11 +16,14 @@ is called (pow in the viscosity), the tolerance is derived here from exact
 explains each rule. The output is the same on every run: a fixed seed, no
 clock, no dictionary-order dependence.
 
-The digests of molar mass, cp and cv over their dense grids (the grids are
-defined once, in the package's kavendil/_verification.py) come from numpy's
-float64 elementwise operations, each of which rounds once and contracts
-nothing: the formulas in their fixed order, an array at a time. Without numpy
-(Debian: python3-numpy) nothing is written.
+The digests of molar mass, cp and cv over their dense grids come from
+numpy's float64 elementwise operations, each of which rounds once and
+contracts nothing: the formulas in their fixed order, an array at a time.
+Without numpy (Debian: python3-numpy) nothing is written.
+
+The file ends in its closing line, "end CASES BLAKE2B": the number of cases
+and the BLAKE2b-256 of every byte before that line, so that a reader tells a
+whole file from a truncated or altered one.
 
 The evaluator's own tests use a named subset of the cases, FIXTURE_CASES of
 each group, written to tests/eval/fixture-cases.txt.
@@ -37,10 +40,8 @@ import sys
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "bindings", "python"))
-from kavendil import _verification as data_format  # noqa: E402  the grids, the reader
 
-FORMAT_HEADER = data_format.HEADER
+FORMAT_HEADER = "kavendil-verification 1"
 # The evaluator's fixture: the first this many cases of every group.
 FIXTURE_CASES = 24
 SEED = 20261222
@@ -435,7 +436,14 @@ class Builder:
             lines.append("")
             lines.append("# Digests: BLAKE2b-256 of each export's result bits over its dense grid")
             lines.extend(digests)
-        return "\n".join(lines) + "\n"
+        return closed("\n".join(lines) + "\n", sum(len(cases[:per_group]) for _, cases in self.groups))
+
+
+def closed(text, cases):
+    """The text with its closing line: the count of cases and the BLAKE2b-256
+    of every byte before the line."""
+    digest = hashlib.blake2b(text.encode("utf-8"), digest_size=32).hexdigest()
+    return text + "end %d %s\n" % (cases, digest)
 
 
 # ---------------------------------------------------------------- inputs
@@ -647,12 +655,87 @@ def counted_states(b, export, temperatures, compositions, rng):
 
 
 # ---------------------------------------------------------------- dense grids
+#
+# Each grid is a product of two short axes of doubles, drawn by SplitMix64
+# (integer arithmetic only, so every language draws the same doubles) from
+# ranges of bit patterns or evenly in [0, 1). The result of every state, as
+# the little-endian bytes of its bits, goes through BLAKE2b-256 in the order:
+# outer axis first, inner axis fastest.
+
+GRIDS = (MOLAR_MASS, CP, CV)
+GRID_STATES = 2**26  # each
+_MASK = (1 << 64) - 1
+
+
+def splitmix64(seed):
+    state = seed
+    while True:
+        state = (state + 0x9E3779B97F4A7C15) & _MASK
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & _MASK
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & _MASK
+        yield z ^ (z >> 31)
+
+
+def draw_axis(seed, segments):
+    """Per segment (low, high, n): n doubles evenly over the bit patterns
+    from low to high (both positive), or, for (0, 1), evenly in [0, 1); a
+    negative n flips the sign of every other draw."""
+    draws = splitmix64(seed)
+    out = []
+    for low, high, n in segments:
+        a, b = bits(low), bits(high)
+        for k in range(abs(n)):
+            r = next(draws)
+            value = (r >> 11) * 2.0**-53 if (low, high) == (0.0, 1.0) else from_bits(a + r % (b - a + 1))
+            out.append(-value if n < 0 and k % 2 else value)
+    return out
+
+
+# Temperatures for cp and cv, 2^17: most where a coefficient's term decides
+# the last bits. Near 1638.5 K oxygen's d T + c cancels, so that b alone sets
+# the inner sum; near 2293.7 K nitrogen's does; near 2294.3 K and 2189.1 K
+# each cubic has its root, where every term weighs.
+GRID_TEMPERATURES = (
+    (1638.3, 1638.7, 65536),
+    (200.0, 3000.0, 16384),
+    (1e-3, 1e8, 16384),
+    (2293.46, 2293.86, 16384),
+    (2294.2, 2294.4, 8192),
+    (2189.0, 2189.1, 8192),
+)
+
+
+def grid_compositions():
+    """2^9 compositions: pure, air, half and half, 254 that sum to 1 and 254
+    pairs drawn apart, each in [0, 1)."""
+    u = draw_axis(2, ((0.0, 1.0, 254),))
+    v = draw_axis(3, ((0.0, 1.0, 508),))
+    return ([(1.0, 0.0), (0.0, 1.0), (0.79, 0.21), (0.5, 0.5)] + [(a, 1.0 - a) for a in u]
+            + list(zip(v[0::2], v[1::2])))
+
+
+def grid_fractions(seed):
+    """2^13 fractions for the molar mass: 0 and 1, then 4094 in [0, 1) and
+    4096 of either sign from 1e-30 to 1e30."""
+    return [0.0, 1.0] + draw_axis(seed, ((0.0, 1.0, 4094), (1e-30, 1e30, -4096)))
+
+
+def grid_axes(export):
+    """(outer, inner): for the molar mass the outer axis gives z1 and the
+    inner z2 (each call X = (z1, z2)); for cp and cv the outer axis gives
+    (z1, z2) and the inner T (X = (T, 0, z1, z2))."""
+    if export == MOLAR_MASS:
+        return [(z, 0.0) for z in grid_fractions(4)], grid_fractions(5)
+    return grid_compositions(), draw_axis(1, GRID_TEMPERATURES)
+
+
 
 
 def grid_results(numpy, export):
     """The results over the export's grid, a block of outer rows at a time,
     by numpy's float64 operations in the formula's order."""
-    outer, inner = data_format.grid_axes(export)
+    outer, inner = grid_axes(export)
     inner = numpy.array(inner, dtype="<f8")
     if export == MOLAR_MASS:
         nitrogen = numpy.array([z1 for z1, _ in outer], dtype="<f8") * NITROGEN_MOLAR_MASS
@@ -682,12 +765,11 @@ def digest_lines():
         return []
     lines = []
     with numpy.errstate(all="ignore"):
-        for export in data_format.GRIDS:
+        for export in GRIDS:
             hasher = hashlib.blake2b(digest_size=32)
             for block in grid_results(numpy, export):
                 hasher.update(block.astype("<f8", copy=False).tobytes())
-            lines.append("digest %s %d %s" % (export, data_format.GRID_STATES,
-                                               hasher.hexdigest()))
+            lines.append("digest %s %d %s" % (export, GRID_STATES, hasher.hexdigest()))
     return lines
 
 

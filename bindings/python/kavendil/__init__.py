@@ -11,19 +11,22 @@ Plain functions of temperature (K) and composition z = (z_N2, z_O2)::
     kavendil.temperature_from_enthalpy(0.5, (0.79, 0.21))  # K
 
 Temperatures may also be a numpy array (a numpy float64 array comes back),
+a pandas Series or DataFrame (the same, on its index), an xarray DataArray,
 any buffer of doubles such as array('d') (an array('d') comes back) or a
-list (a list comes back); z may be an array whose last axis has length 2,
-broadcast against T by numpy's rules (without numpy: a list of pairs as
-long as T). Arrays are evaluated in a compiled loop where the package has
-one, else through ctypes, with the scalar calls' bits.
+list (a list comes back); z may be an array whose last axis has length 2 or
+a two-column DataFrame (``df[["z_N2", "z_O2"]]``, a state a row), broadcast
+against T by numpy's rules (without numpy: a list of pairs as long as T).
 
-The plain functions refuse (ValueError, naming the element) fractions
-outside 0 to 1, values that are not finite and fractions whose sum is off 1
-by more than 1e-6, and warn (one RangeWarning a call) of temperatures
-outside the range where the property's correlation holds.
+Every rule is the host library's (kavendil_host), the same in the evaluator
+and in JavaScript: a state it refuses raises ValueError with its message
+(with ``invalid="nan"`` it gives NaN and one InvalidStateWarning a call); a
+temperature outside the range where a correlation holds gives the value and
+one RangeWarning a call. Arrays are evaluated by one call of the host
+library each: through the compiled extension where the package has one,
+else through kavendil_host.so / kavendil_host.dll and ctypes.
 
 The five raw routines take host vectors and 1-based positions exactly as a
-simulator passes them, and check them first::
+simulator passes them, and check the positions against the vectors::
 
     m = kavendil.load()                           # or kavendil.load("/path/to/kavendil.so")
     X = [0.0, 0.0, 0.0, 0.0, 400.0, 0.0, 0.79, 0.21]
@@ -33,24 +36,29 @@ simulator passes them, and check them first::
 The module is looked for in this order: the path given to load(), the path
 in the environment variable KAVENDIL_MODULE, then beside this package (where
 the wheel puts it) or the module folder of the tree it was installed in.
-Every value comes from the module; the package only checks and marshals.
 """
 
 from __future__ import annotations
 
-import array
-import ctypes
-import numbers
-import os
-import sys
-import threading
-from typing import TYPE_CHECKING, Any, List, Optional, Sequence, Tuple, Union
+import ctypes as _ctypes
+import os as _os
+from importlib import import_module as _import_module
+import sys as _sys
+import threading as _threading
+import warnings as _warnings
+from typing import TYPE_CHECKING as _TYPE_CHECKING
+from typing import Any as _Any
+from typing import List as _List
+from typing import Optional as _Optional
+from typing import Sequence as _Sequence
+from typing import Tuple as _Tuple
+from typing import Union as _Union
 
-from . import _arguments, _inputs, _ranges
-from ._arguments import Export, HostVector
-from ._ranges import RangeWarning
+from . import _arguments, _host, _marshal
+from ._arguments import HostVector as _HostVector
+from ._warning_classes import InvalidStateWarning, RangeWarning
 
-if TYPE_CHECKING:
+if _TYPE_CHECKING:
     from ._verification import VerificationReport
 
 try:  # the paths and version this copy was built with
@@ -58,7 +66,7 @@ try:  # the paths and version this copy was built with
 except ImportError:  # a bare source checkout: nothing built beside it
     _build = None  # type: ignore[assignment]
 
-try:  # the compiled loop over arrays; absent from the pure-Python wheel
+try:  # the host library, linked into the extension; absent from some wheels
     from . import _vector as _vector_extension
 except ImportError:
     _vector_extension = None  # type: ignore[assignment]
@@ -71,6 +79,7 @@ __all__ = [
     "Module",
     "ModuleLoadError",
     "RangeWarning",
+    "InvalidStateWarning",
     "load",
     "default_module",
     "molar_mass",
@@ -83,44 +92,31 @@ __all__ = [
     "__version__",
 ]
 
-MODULE_FILE_NAME = "kavendil.dll" if os.name == "nt" else "kavendil.so"
+MODULE_FILE_NAME = "kavendil.dll" if _os.name == "nt" else "kavendil.so"
 
-# The five exports, in ordinal order, all with the signature
-#   void f(const double *X, const int64_t *N, double *Y, const void *ARG4,
-#          const int64_t *IDX, const int64_t *IOUT, void *ARG7)
-_EXPORT_TABLE = (
-    Export("XT48IF_PUAVMOLW", state_layout=False, reads_count=False),
-    Export("XT48IF_PUGENTHM", state_layout=True, reads_count=True),
-    Export("XT48IF_PUGHCAPM", state_layout=True, reads_count=False),
-    Export("XT48IF_PUGHCAPMCV", state_layout=True, reads_count=False),
-    Export("XT48IF_PUGVISC", state_layout=True, reads_count=True),
-)
-EXPORTS: Tuple[str, ...] = tuple(e.name for e in _EXPORT_TABLE)
-# The friendly method of each export, in ordinal order.
-_FRIENDLY_METHODS = ("molar_mass", "enthalpy", "cp", "cv", "viscosity")
+# The five exports, in ordinal order (the host library's property numbers).
+EXPORTS: _Tuple[str, ...] = ("XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV",
+                             "XT48IF_PUGVISC")
+_EXPORT_TABLE = tuple(
+    _arguments.Export(name, state_layout=name != "XT48IF_PUAVMOLW",
+                      reads_count=name in ("XT48IF_PUGENTHM", "XT48IF_PUGVISC")) for name in EXPORTS)
 _BY_NAME = {e.name: e for e in _EXPORT_TABLE}
 
-_ARGTYPES = (
-    ctypes.POINTER(ctypes.c_double),  # X
-    ctypes.POINTER(ctypes.c_int64),  # N
-    ctypes.POINTER(ctypes.c_double),  # Y
-    ctypes.c_void_p,  # ARG4, passed as null
-    ctypes.POINTER(ctypes.c_int64),  # IDX
-    ctypes.POINTER(ctypes.c_int64),  # IOUT
-    ctypes.c_void_p,  # ARG7, passed as null
+# void f(const double *X, const int64_t *N, double *Y, const void *ARG4,
+#        const int64_t *IDX, const int64_t *IOUT, void *ARG7)
+_ROUTINE = _ctypes.CFUNCTYPE(
+    None,
+    _ctypes.POINTER(_ctypes.c_double),  # X
+    _ctypes.POINTER(_ctypes.c_int64),  # N
+    _ctypes.POINTER(_ctypes.c_double),  # Y
+    _ctypes.c_void_p,  # ARG4, passed as null
+    _ctypes.POINTER(_ctypes.c_int64),  # IDX
+    _ctypes.POINTER(_ctypes.c_int64),  # IOUT
+    _ctypes.c_void_p,  # ARG7, passed as null
 )
 
-# Host vectors of the plain functions: X = (T, second state input, z1, z2),
-# the result in Y(1).
-_STATE_IDX = (ctypes.c_int64 * 3)(1, 2, 3)
-_COMPOSITION_IDX = (ctypes.c_int64 * 1)(3)
-_RESULT_POSITION = ctypes.c_int64(1)
-_FourDoubles = ctypes.c_double * 4
-# The module only reads N and IOUT: one shared cell each serves every thread.
-_COUNT_REFS = {count: ctypes.byref(ctypes.c_int64(count)) for count in (0, 1, 2)}
-_RESULT_POSITION_REF = ctypes.byref(_RESULT_POSITION)
-
-Temperatures = Union[float, Sequence[float], Any]
+_BASES = {"molar": _host.MOLAR, "mass": _host.MASS}
+_INVALID = {"raise": _host.INVALID_RAISE, "nan": _host.INVALID_NAN}
 
 
 class ModuleLoadError(OSError):
@@ -129,350 +125,325 @@ class ModuleLoadError(OSError):
     ``tried`` lists (path, reason) for every place looked at.
     """
 
-    def __init__(self, message: str, tried: Sequence[Tuple[str, str]]) -> None:
+    def __init__(self, message: str, tried: _Sequence[_Tuple[str, str]]) -> None:
         super().__init__(message)
         self.tried = list(tried)
 
 
 def _package_dir() -> str:
-    return os.path.dirname(os.path.abspath(__file__))
+    return _os.path.dirname(_os.path.abspath(__file__))
 
 
-def _candidates(path: Optional[Union[str, "os.PathLike[str]"]]) -> List[Tuple[str, str]]:
+def _module_dir() -> str:
+    return _os.path.normpath(_os.path.join(_package_dir(), _build.MODULE_DIR if _build is not None else "."))
+
+
+def _candidates(path: _Any) -> _List[_Tuple[str, str]]:
     """Where to look for the module, in order, as (path, origin) pairs."""
     if path is not None:
-        path = os.fspath(path)
-        if os.path.isdir(path):
-            path = os.path.join(path, MODULE_FILE_NAME)
+        path = _os.fspath(path)
+        if _os.path.isdir(path):
+            path = _os.path.join(path, MODULE_FILE_NAME)
         return [(path, "given by the caller")]
-    env = os.environ.get("KAVENDIL_MODULE")
+    env = _os.environ.get("KAVENDIL_MODULE")
     if env:
         return [(env, "from KAVENDIL_MODULE")]
-    here = _package_dir()
     module_dir = _build.MODULE_DIR if _build is not None else "."
-    found = os.path.normpath(os.path.join(here, module_dir, MODULE_FILE_NAME))
     origin = "beside the package" if module_dir == "." else "in the tree the package was installed in"
-    return [(found, origin)]
+    return [(_os.path.join(_module_dir(), MODULE_FILE_NAME), origin)]
+
+
+def _calls(extension: bool, module_path: str) -> _Any:
+    """The extension, or the host library through ctypes: the one beside the
+    package (the wheel), in the module's folder of this tree, or beside the
+    module being loaded."""
+    if extension and _vector_extension is not None:
+        return _vector_extension
+    host = _host.library([_package_dir(), _module_dir(), _os.path.dirname(module_path)])
+    calls = _host.CtypesCalls(host)
+    calls.configure(_warn_range, _warn_invalid, RangeWarning, _warnings.warn)
+    return calls
 
 
 class Module:
-    """The loaded kavendil module and its five routines.
+    """The loaded kavendil module, its five raw routines and the plain
+    functions on it.
 
     Each raw routine is called as ``m.XT48IF_...(X, N, Y, IDX, IOUT)``: X a
     list, tuple or buffer of doubles, Y a list or writable buffer of doubles
     (it may be X itself), N the component count, IDX the 1-based positions
     and IOUT the 1-based result position in Y. ARG4 and ARG7 are passed as
-    null. Everything the module would read or write is checked first.
+    null. The positions are checked against the vectors (the module cannot
+    check them); the values pass through as the module takes them.
     """
 
     path: str
 
-    def __init__(self, path: Optional[Union[str, "os.PathLike[str]"]] = None, *, extension: bool = True) -> None:
+    def __init__(self, path: _Any = None, *, extension: bool = True) -> None:
         tried = []
         self._extension = extension
         for candidate, origin in _candidates(path):
-            # By absolute path: the file checked is the file loaded, never
-            # one the loader's search path finds under a bare name.
-            candidate = os.path.abspath(candidate)
-            if not os.path.exists(candidate):
+            # By absolute path: the file checked is the file loaded.
+            candidate = _os.path.abspath(candidate)
+            if not _os.path.exists(candidate):
                 tried.append((candidate, origin + ": no such file"))
                 continue
             try:
-                library = ctypes.CDLL(candidate)
+                calls = _calls(extension, candidate)
+            except _host.HostError as error:
+                tried.append((candidate, origin + ": " + str(error)))
+                continue
+            try:
+                handle = calls.module_load(candidate)
             except OSError as error:
                 tried.append((candidate, origin + ": " + str(error)))
                 continue
-            self._bind(library, candidate, origin)
-            self._vector = _vector_extension if extension else None
-            if self._vector is not None:
-                self._exports = self._vector.Exports(candidate)
-                self._compiled_methods()
+            self.path = candidate
+            self._calls = calls
+            self._handle = handle
+            addresses = handle.routines() if calls is _vector_extension else calls.routines(handle)
+            self._routines = {name: _ROUTINE(address) for name, address in zip(EXPORTS, addresses)}
             return
         lines = "\n".join("  %s (%s)" % pair for pair in tried)
         raise ModuleLoadError("cannot load the kavendil module; tried:\n" + lines, tried)
 
-    def _bind(self, library: ctypes.CDLL, candidate: str, origin: str) -> None:
-        self.path = candidate
-        self._library = library
-        self._routines = {}
-        for name in EXPORTS:
-            try:
-                routine = getattr(library, name)
-            except AttributeError:
-                raise ModuleLoadError(
-                    "%s is not a kavendil module: it has no export %s" % (candidate, name),
-                    [(candidate, origin + ": no export " + name)],
-                ) from None
-            routine.argtypes = _ARGTYPES
-            routine.restype = None
-            self._routines[name] = routine
-
-    def _compiled_methods(self) -> None:
-        # The friendly methods through the extension on this module's own
-        # exports, as the package's functions: the common calls never enter
-        # Python, every other call goes to the method's Python code below.
-        for name, method in zip(_FRIENDLY_METHODS, self._vector.methods(self)):
-            setattr(self, name, method)
-
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path
 
-    def __reduce__(self) -> Any:
+    def __reduce__(self) -> _Any:
         # By path: a worker loads the same file (which must lie there too).
-        return (load, (self.path,), None, None, None) if self._extension else (
-            _load_without_extension, (self.path,))
+        return (_load_as, (self.path, self._extension))
 
     @property
     def uses_extension(self) -> bool:
-        """Whether arrays go through the compiled loop (else through ctypes)."""
-        return self._vector is not None
+        """Whether calls go through the compiled extension (else through
+        the host library and ctypes)."""
+        return self._calls is _vector_extension
 
-    def routine(self, name: str) -> Any:
+    def routine(self, name: str) -> _Any:
         """The ctypes function of an export, for hosts that build their own
         arguments (and check them themselves)."""
         return self._routines[name]
 
-    def _call(self, name: str, X: Any, N: Any, Y: Any, IDX: Any, IOUT: Any) -> None:
+    def _call(self, name: str, X: _Any, N: _Any, Y: _Any, IDX: _Any, IOUT: _Any) -> None:
         export = _BY_NAME[name]
         if Y is X:  # one vector for both, as a host may pass it
-            x = y = HostVector(X, "X", writable=True)
+            x = y = _HostVector(X, "X", writable=True)
         else:
-            x = HostVector(X, "X", writable=False)
-            y = HostVector(Y, "Y", writable=True)
+            x = _HostVector(X, "X", writable=False)
+            y = _HostVector(Y, "Y", writable=True)
         count = _arguments.int64(N, "N")
         idx = _arguments.positions(IDX, export)
         iout = _arguments.int64(IOUT, "IOUT")
         _arguments.check_positions(export, x, y, idx, count, iout)
-        n = ctypes.c_int64(count)
-        idx_cells = (ctypes.c_int64 * len(idx))(*idx)
-        iout_cell = ctypes.c_int64(iout)
-        self._routines[name](x.cells, ctypes.byref(n), y.cells, None, idx_cells, ctypes.byref(iout_cell), None)
+        n = _ctypes.c_int64(count)
+        idx_cells = (_ctypes.c_int64 * len(idx))(*idx)
+        iout_cell = _ctypes.c_int64(iout)
+        self._routines[name](x.cells, _ctypes.byref(n), y.cells, None, idx_cells, _ctypes.byref(iout_cell), None)
         y.write_back(iout)
 
-    # The raw routines: the host's own arguments, checked, then passed on.
-    def XT48IF_PUAVMOLW(self, X: Any, N: int, Y: Any, IDX: Any, IOUT: int) -> None:
+    # The raw routines: the host's own arguments, positions checked, then passed on.
+    def XT48IF_PUAVMOLW(self, X: _Any, N: int, Y: _Any, IDX: _Any, IOUT: int) -> None:
         """Mean molar mass, g/mol. IDX(1) = first mole fraction."""
         self._call("XT48IF_PUAVMOLW", X, N, Y, IDX, IOUT)
 
-    def XT48IF_PUGENTHM(self, X: Any, N: int, Y: Any, IDX: Any, IOUT: int) -> None:
+    def XT48IF_PUGENTHM(self, X: _Any, N: int, Y: _Any, IDX: _Any, IOUT: int) -> None:
         """Molar enthalpy relative to 273.15 K, kJ/mol, over N components.
         IDX = (temperature, second state input, first mole fraction)."""
         self._call("XT48IF_PUGENTHM", X, N, Y, IDX, IOUT)
 
-    def XT48IF_PUGHCAPM(self, X: Any, N: int, Y: Any, IDX: Any, IOUT: int) -> None:
+    def XT48IF_PUGHCAPM(self, X: _Any, N: int, Y: _Any, IDX: _Any, IOUT: int) -> None:
         """Molar heat capacity at constant pressure, kJ/(mol K)."""
         self._call("XT48IF_PUGHCAPM", X, N, Y, IDX, IOUT)
 
-    def XT48IF_PUGHCAPMCV(self, X: Any, N: int, Y: Any, IDX: Any, IOUT: int) -> None:
+    def XT48IF_PUGHCAPMCV(self, X: _Any, N: int, Y: _Any, IDX: _Any, IOUT: int) -> None:
         """The heat capacity less 0.00813433 kJ/(mol K)."""
         self._call("XT48IF_PUGHCAPMCV", X, N, Y, IDX, IOUT)
 
-    def XT48IF_PUGVISC(self, X: Any, N: int, Y: Any, IDX: Any, IOUT: int) -> None:
+    def XT48IF_PUGVISC(self, X: _Any, N: int, Y: _Any, IDX: _Any, IOUT: int) -> None:
         """Viscosity, Pa s, over N components."""
         self._call("XT48IF_PUGVISC", X, N, Y, IDX, IOUT)
 
     # Plain functions.
-    def molar_mass(self, z: Any, basis: str = "molar") -> Any:
-        """Mean molar mass of the mixture, g/mol (on either basis: it is
-        the mass of a mole). z: a pair or an array of pairs."""
-        _inputs.basis_is_mass(basis)
-        zpair = _inputs.pair(z)
-        if zpair is not None:
-            _inputs.check_pair(*zpair)
-            return self._one(0, 2, 0.0, zpair[0], zpair[1])
-        return self._property("XT48IF_PUAVMOLW", 0.0, z, 2, "molar")
+    def molar_mass(self, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
+        """Mean molar mass of the mixture, g/mol. z: a pair or an array of
+        pairs. It has no mass basis: basis="mass" raises ValueError."""
+        return self._evaluate(_host.MOLAR_MASS, 0.0, z, 2, basis, invalid)
 
-    def cp(self, T: Temperatures, z: Any, basis: str = "molar") -> Any:
+    def cp(self, T: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
         """Heat capacity at constant pressure at T in K: kJ/(mol K), or
         kJ/(kg K) with basis="mass"."""
-        return self._property("XT48IF_PUGHCAPM", T, z, 2, basis)
+        return self._evaluate(_host.CP, T, z, 2, basis, invalid)
 
-    def cv(self, T: Temperatures, z: Any, basis: str = "molar") -> Any:
+    def cv(self, T: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
         """cp less 0.00813433 kJ/(mol K) (the constant-volume export) at T
         in K: kJ/(mol K), or kJ/(kg K) with basis="mass"."""
-        return self._property("XT48IF_PUGHCAPMCV", T, z, 2, basis)
+        return self._evaluate(_host.CV, T, z, 2, basis, invalid)
 
-    def enthalpy(self, T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+    def enthalpy(self, T: _Any, z: _Any, count: int = 2, basis: str = "molar", *, invalid: str = "raise") -> _Any:
         """Enthalpy relative to 273.15 K at T in K, over the first ``count``
         components (0 to 2): kJ/mol, or kJ/kg with basis="mass"."""
-        return self._property("XT48IF_PUGENTHM", T, z, _arguments.plain_count(count), basis)
+        return self._evaluate(_host.ENTHALPY, T, z, count, basis, invalid)
 
-    def viscosity(self, T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
-        """Viscosity at T in K, Pa s on either basis, over the first
-        ``count`` components (0 to 2). A liquid-phase correlation: see the
-        property reference."""
-        _inputs.basis_is_mass(basis)
-        return self._property("XT48IF_PUGVISC", T, z, _arguments.plain_count(count), "molar")
+    def viscosity(self, T: _Any, z: _Any, count: int = 2, basis: str = "molar", *, invalid: str = "raise") -> _Any:
+        """Viscosity at T in K, Pa s, over the first ``count`` components
+        (0 to 2). A liquid-phase correlation; it has no mass basis."""
+        return self._evaluate(_host.VISCOSITY, T, z, count, basis, invalid)
 
-    def temperature_from_enthalpy(self, h: Any, z: Any) -> Any:
-        """The temperature in K at which the enthalpy (kJ/mol, both
-        components) is h: the inverse of enthalpy() where it rises with T,
-        from 0 K to the top of the rising range (see _inverse)."""
-        from . import _inverse
+    def temperature_from_enthalpy(self, h: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
+        """The temperature in K at which the enthalpy (both components,
+        kJ/mol, or kJ/kg with basis="mass") is h, where it rises with T;
+        ValueError outside that range."""
+        return self._evaluate(_host.TEMPERATURE_FROM_ENTHALPY, h, z, 2, basis, invalid)
 
-        return _inverse.temperature_from_enthalpy(self, h, z)
-
-    def _one(self, which: int, count: int, T: float, z1: float, z2: float) -> float:
-        if self._vector is not None:
-            return self._vector.scalar(self._exports, which, count, T, z1, z2)
-        X = _FourDoubles(T, 0.0, z1, z2)
-        Y = ctypes.c_double()
-        IDX = _COMPOSITION_IDX if which == 0 else _STATE_IDX
-        self._routines[EXPORTS[which]](X, _COUNT_REFS[count], ctypes.byref(Y), None, IDX, _RESULT_POSITION_REF, None)
-        return Y.value
-
-    def _property(self, name: str, T: Any, z: Any, count: int, basis: str) -> Any:
-        mass = _inputs.basis_is_mass(basis)
-        which = EXPORTS.index(name)
-        ranges = _ranges.of(name, count)
+    def _evaluate(self, property: int, T: _Any, z: _Any, count: _Any, basis: str, invalid: str) -> _Any:
+        try:
+            b = _BASES[basis]
+            v = _INVALID[invalid]
+        except (KeyError, TypeError):
+            raise _keyword_error(basis, invalid) from None
+        if type(count) is not int:
+            count = _marshal.count_of(count)
         if type(T) is float and type(z) is tuple and len(z) == 2 and type(z[0]) is float and type(z[1]) is float:
-            z1, z2 = z  # one state: the common case first
-            _inputs.check_pair(z1, z2)
-            _inputs.check_temperature(T)
-            value = self._one(which, count, T, z1, z2)
-            if ranges is not None and _ranges.outside(ranges, T, z1, z2):
-                _ranges.warn(name, ranges, 1, 1, "T", T)
-            if mass:
-                value = value * 1000.0 / self._one(0, 2, 0.0, z1, z2)
-            return value
-        states = _inputs.states(T, z, with_temperature=which != 0)
-        results = states.results()
-        refused, outside, first = self._many(which, count, states, results, ranges)
-        if refused >= 0:
-            raise states.refusal(refused)
-        if outside:
-            T_first = states.value_at("T", first)
-            _ranges.warn(name, ranges, outside, _size(states.shape), states.temperature_name(first), T_first)
-        if mass:
-            masses = states.results()
-            self._many(0, 2, states, masses, None)
-            if states.numpy is not None:
-                results = results * 1000.0 / masses
-            else:
-                for i in range(len(results)):
-                    results[i] = results[i] * 1000.0 / masses[i]
-        return states.wrap(results)
-
-    def _many(self, which: int, count: int, states: Any, results: Any, ranges: Any) -> Tuple[int, int, int]:
-        """results[i] = the export at the i-th state, as the scalar call;
-        (first refused, how many outside the ranges, first outside)."""
-        if self._vector is not None:
-            return self._vector.evaluate(self._exports, which, count, states.T, states.z1, states.z2, results, ranges)
-        routine = self._routines[EXPORTS[which]]
-        X = (ctypes.c_double * 4)()
-        Y = (ctypes.c_double * 1)()
-        n_ref, iout_ref = _COUNT_REFS[count], _RESULT_POSITION_REF
-        IDX = _COMPOSITION_IDX if which == 0 else _STATE_IDX
-        Ts, z1s, z2s = states.values("T"), states.values("z1"), states.values("z2")
-        flat = results.reshape(-1) if states.numpy is not None else results
-        refused, outside, first = -1, 0, -1
-        for i in range(len(Ts)):
-            T, z1, z2 = Ts[i], z1s[i], z2s[i]
-            X[0], X[2], X[3] = T, z1, z2
-            routine(X, n_ref, Y, None, IDX, iout_ref, None)
-            flat[i] = Y[0]
-            if ranges is not None:
-                if refused < 0 and _ranges.refused(T, z1, z2):
-                    refused = i
-                if _ranges.outside(ranges, T, z1, z2):
-                    outside += 1
-                    first = i if first < 0 else first
-        return refused, outside, first
+            return self._calls.one(self._handle, property, count, b, v, T, z[0], z[1])
+        if type(count) is int and not -(2**63) <= count < 2**63:
+            count = _marshal.count_of(count)
+        call = _marshal.call_of(T, z, property != _host.MOLAR_MASS)
+        request = _host.Request(property, count, b, v)
+        report = _host.Report()
+        if self._calls.evaluate(self._handle, request, call.grid, report) != 0:
+            raise ValueError(self._calls.message(report.refusal))
+        if report.invalid:
+            _warn_invalid(report.invalid, self._calls.message(report.refusal))
+        if report.outside:
+            first = report.first_outside
+            _warn_range(property, report.outside, first.value, tuple(first.index[: first.ndim]))
+        return call.wrap(call.out)
 
 
-def _size(shape: Tuple[int, ...]) -> int:
-    n = 1
-    for s in shape:
-        n *= s
-    return n
+def _keyword_error(basis: _Any, invalid: _Any) -> ValueError:
+    if basis not in ("molar", "mass"):
+        return ValueError("basis = %r: 'molar' or 'mass' expected" % (basis,))
+    return ValueError("invalid = %r: 'raise' or 'nan' expected" % (invalid,))
 
 
-_default: Optional[Module] = None
-_default_lock = threading.Lock()
+def _caller_level() -> int:
+    """The stack level of the first frame outside this package, for a
+    warning made by warnings.warn called here: it names the caller's line."""
+    frame, level = _sys._getframe(1), 1
+    while frame is not None and frame.f_globals.get("__name__", "").partition(".")[0] == "kavendil":
+        frame, level = frame.f_back, level + 1
+    return level
 
 
-def load(path: Optional[Union[str, "os.PathLike[str]"]] = None, *, extension: bool = True) -> Module:
+_range_texts: dict = {}
+
+
+def _warn_range(property: int, count: int, T: float, index: _Tuple[int, ...]) -> None:
+    text = _range_texts.get(property)
+    if text is None:
+        text = _range_texts[property] = default_module()._calls.range_text(property)
+    _warnings.warn(RangeWarning(text, count, T, index), stacklevel=_caller_level())
+
+
+def _warn_invalid(count: int, first: str) -> None:
+    _warnings.warn(InvalidStateWarning(count, first), stacklevel=_caller_level())
+
+
+_default: _Optional[Module] = None
+_default_lock = _threading.Lock()
+
+
+def load(path: _Any = None, *, extension: bool = True) -> Module:
     """Loads the module: from ``path`` (a file, or a folder holding it) when
     given, else as the package docstring describes. ``extension=False``
-    sends arrays through ctypes instead of the compiled loop. Raises
-    ModuleLoadError."""
+    calls the host library through ctypes instead of the compiled
+    extension. Raises ModuleLoadError."""
+    return Module(path, extension=extension)
+
+
+def _load_as(path: str, extension: bool) -> Module:
     return Module(path, extension=extension)
 
 
 def default_module() -> Module:
     """The module the plain functions use, loaded on first use."""
     global _default
+    found = _default
+    if found is not None:
+        return found
     with _default_lock:
         if _default is None:
             _default = Module()
         return _default
 
 
-def _load_without_extension(path: str) -> Module:
-    return Module(path, extension=False)
-
-
-# The friendly functions, on the default module. Each takes T in K (a
-# number, a sequence, a buffer of doubles or a numpy array) and z, a pair
-# (z_N2, z_O2) or an array whose last axis has length 2, broadcast against
-# T by numpy's rules; basis="mass" gives kJ/kg and kJ/(kg K) from the
-# module's own molar mass.
-def molar_mass(z: Any, basis: str = "molar") -> Any:
+# The plain functions, on the default module. Each takes T in K (a number,
+# a sequence, a buffer of doubles, a numpy array, a pandas or xarray
+# object) and z, a pair (z_N2, z_O2) or an array whose last axis has length
+# 2, broadcast against T; basis="mass" gives kJ/kg and kJ/(kg K).
+def molar_mass(z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
     """Mean molar mass of the mixture z = (z_N2, z_O2), g/mol."""
-    return default_module().molar_mass(z, basis)
+    return (_default or default_module()).molar_mass(z, basis, invalid=invalid)
 
 
-def cp(T: Temperatures, z: Any, basis: str = "molar") -> Any:
+def cp(T: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
     """Heat capacity at constant pressure at T in K: kJ/(mol K), or kJ/(kg K)
     with basis="mass"."""
-    return default_module().cp(T, z, basis)
+    return (_default or default_module()).cp(T, z, basis, invalid=invalid)
 
 
-def cv(T: Temperatures, z: Any, basis: str = "molar") -> Any:
+def cv(T: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
     """cp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or kJ/(kg K) with
     basis="mass"."""
-    return default_module().cv(T, z, basis)
+    return (_default or default_module()).cv(T, z, basis, invalid=invalid)
 
 
-def enthalpy(T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
+def enthalpy(T: _Any, z: _Any, count: int = 2, basis: str = "molar", *, invalid: str = "raise") -> _Any:
     """Enthalpy relative to 273.15 K at T in K: kJ/mol, or kJ/kg with
     basis="mass"."""
-    return default_module().enthalpy(T, z, count, basis)
+    return (_default or default_module()).enthalpy(T, z, count, basis, invalid=invalid)
 
 
-def viscosity(T: Temperatures, z: Any, count: int = 2, basis: str = "molar") -> Any:
-    """Viscosity at T in K, Pa s on either basis (a liquid-phase correlation)."""
-    return default_module().viscosity(T, z, count, basis)
+def viscosity(T: _Any, z: _Any, count: int = 2, basis: str = "molar", *, invalid: str = "raise") -> _Any:
+    """Viscosity at T in K, Pa s (a liquid-phase correlation; no mass basis)."""
+    return (_default or default_module()).viscosity(T, z, count, basis, invalid=invalid)
 
 
-def temperature_from_enthalpy(h: Any, z: Any) -> Any:
-    """The temperature in K whose enthalpy (kJ/mol, relative to 273.15 K) is
-    h, where the enthalpy rises with T; ValueError outside that range."""
-    return default_module().temperature_from_enthalpy(h, z)
+def temperature_from_enthalpy(h: _Any, z: _Any, basis: str = "molar", *, invalid: str = "raise") -> _Any:
+    """The temperature in K whose enthalpy (kJ/mol, or kJ/kg with
+    basis="mass", relative to 273.15 K) is h, where the enthalpy rises with
+    T; ValueError outside that range."""
+    return (_default or default_module()).temperature_from_enthalpy(h, z, basis, invalid=invalid)
 
 
-# With the compiled extension the friendly functions are its own: the
-# common calls (a number or a float64 numpy array against a pair, inside
-# the ranges) never enter Python; every other call, and every call that
-# raises or warns, is handed to the Python function above.
-if _vector_extension is not None:
-    _vector_extension.configure(
-        default_module,
-        (molar_mass, enthalpy, cp, cv, viscosity),
-        tuple(tuple(_ranges.of(name, count) for count in (0, 1, 2)) for name in EXPORTS),
-        _ranges.warn_from_loop,
-    )
-    molar_mass = _vector_extension.molar_mass  # noqa: F811
-    cp = _vector_extension.cp  # noqa: F811
-    cv = _vector_extension.cv  # noqa: F811
-    enthalpy = _vector_extension.enthalpy  # noqa: F811
-    viscosity = _vector_extension.viscosity  # noqa: F811
-
-
-def verify(module: Optional[Module] = None, cases: Optional[str] = None) -> "VerificationReport":
+def verify(module: _Optional[Module] = None, cases: _Optional[str] = None) -> "VerificationReport":
     """Runs the verification data (``cases``, by default the copy shipped
     with the package) through ``module`` (by default the default module)."""
     from ._verification import run_file
 
     return run_file(module if module is not None else default_module(), cases)
 
+
+def _default_handle() -> _Any:
+    return default_module()._handle
+
+
+# With the extension, the plain functions are its own: a call of one state
+# (floats, z a tuple, no keywords) is made in C; every other call goes to
+# the Python function above, which builds a grid.
+if _vector_extension is not None:
+    _vector_extension.configure(_warn_range, _warn_invalid, RangeWarning, _warnings.warn)
+    _package = (_import_module, (__name__,))
+    molar_mass = _vector_extension.function(_host.MOLAR_MASS, 0, _default_handle, molar_mass, _package)  # noqa: F811
+    enthalpy = _vector_extension.function(_host.ENTHALPY, 1, _default_handle, enthalpy, _package)  # noqa: F811
+    cp = _vector_extension.function(_host.CP, 0, _default_handle, cp, _package)  # noqa: F811
+    cv = _vector_extension.function(_host.CV, 0, _default_handle, cv, _package)  # noqa: F811
+    viscosity = _vector_extension.function(_host.VISCOSITY, 1, _default_handle, viscosity, _package)  # noqa: F811
+    temperature_from_enthalpy = _vector_extension.function(  # noqa: F811
+        _host.TEMPERATURE_FROM_ENTHALPY, 0, _default_handle, temperature_from_enthalpy, _package)
+    del _package
+
+
+def __dir__() -> _List[str]:
+    return sorted(__all__)

@@ -1,186 +1,600 @@
 /*
- * kavendil._vector: the exports evaluated over arrays, and at one state.
- *
- * Exports(path) opens the module file the package checked, by its absolute
- * path, and resolves the five exports itself: callers hand this extension
- * that object, never an address. evaluate() calls one export once a value
- * with the host vectors the scalar path builds (X = (T, 0, z1, z2),
- * IDX = (1, 2, 3), the result to Y(1)), so every result has the scalar
- * call's bits. The arrays are any strided buffers of doubles of one shape
- * (numpy's broadcast views among them: a stride may be 0). Built against
- * CPython's stable ABI; the buffer protocol is all it needs of the arrays,
- * so no numpy is needed to build it.
+ * kavendil._vector: the host library (kavendil_host, linked in) for the
+ * Python package, on CPython's stable ABI. Marshalling only: the package
+ * builds the host library's structures (kavendil/_host.py declares them
+ * with ctypes) and this extension passes them to it as they are, through
+ * the buffer protocol, or turns one state's Python numbers into a call.
+ * Every check, loop and message is the host library's. The functions are
+ * those of _host.CtypesCalls, which reaches the same library through
+ * ctypes where this extension is not built.
  */
-#include "_vector.h"
+#define Py_LIMITED_API 0x030B0000
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
 
-#include <dlfcn.h>
 #include <string.h>
 
-/* In ordinal order, as the package's export table. */
-static const char *const export_names[5] = {"XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM",
-                                            "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"};
+#include "kavendil_host.h"
 
-PyTypeObject *exports_type;
+/* The package's warnings: range_warning(property, count, T, index) and
+ * invalid_warning(count, first message), set by configure(). */
+static PyObject *range_warning;
+static PyObject *invalid_warning;
+/* RangeWarning and warnings.warn, for the plain functions made here. */
+static PyObject *range_warning_class;
+static PyObject *warn_function;
 
-static PyObject *exports_new(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
-  const char *path;
-  static char *keywords[] = {"path", NULL};
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s:Exports", keywords, &path))
+/* The memory of a ctypes structure of the package, which must have the
+ * size of the C structure; NULL with TypeError otherwise. */
+static void *structure(PyObject *object, Py_ssize_t size, Py_buffer *view, const char *what) {
+  if (PyObject_GetBuffer(object, view, PyBUF_WRITABLE) < 0)
     return NULL;
-  if (path[0] != '/') {
-    PyErr_Format(PyExc_ValueError, "path: an absolute path expected, got %s", path);
-    return NULL;
-  }
-  void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (library == NULL) {
-    PyErr_Format(PyExc_OSError, "%s", dlerror());
+  if (view->len != size) {
+    PyBuffer_Release(view);
+    PyErr_Format(PyExc_TypeError, "%s: a structure of %zd bytes expected, got %zd", what, size,
+                 view->len);
     return NULL;
   }
-  Exports *self = (Exports *)PyType_GenericAlloc(type, 0);
-  if (self == NULL) {
-    dlclose(library);
-    return NULL;
-  }
-  self->library = library;
-  for (int k = 0; k < 5; ++k) {
-    void *symbol = dlsym(library, export_names[k]);
-    if (symbol == NULL) {
-      PyErr_Format(PyExc_OSError, "%s has no export %s", path, export_names[k]);
-      Py_DECREF(self);
-      return NULL;
-    }
-    memcpy(&self->routines[k], &symbol, sizeof symbol);
-  }
-  return (PyObject *)self;
+  return view->buf;
 }
 
-static void exports_dealloc(PyObject *object) {
-  Exports *self = (Exports *)object;
-  if (self->library != NULL)
-    dlclose(self->library);
+static PyObject *message_of(const kvh_problem *problem) {
+  char text[512];
+  kvh_message(problem, text, sizeof text);
+  return PyUnicode_FromString(text);
+}
+
+/* A module loaded by the host's loader; the package holds one per Module. */
+typedef struct {
+  PyObject_HEAD kvh_module module;
+} Handle;
+
+static PyTypeObject *handle_type;
+
+/* The kvh_module of a Handle; NULL with TypeError for anything else (the
+ * package passes its own handles, never an address). */
+static const kvh_module *module_of(PyObject *object) {
+  if (handle_type == NULL || !PyObject_TypeCheck(object, handle_type)) {
+    PyErr_SetString(PyExc_TypeError, "module: a kavendil._vector.Handle expected");
+    return NULL;
+  }
+  return &((Handle *)object)->module;
+}
+
+static void handle_dealloc(PyObject *object) {
   PyTypeObject *type = Py_TYPE(object);
   freefunc free_object = (freefunc)PyType_GetSlot(type, Py_tp_free);
   free_object(object);
   Py_DECREF(type);
 }
 
-static PyType_Slot exports_slots[] = {
-    {Py_tp_new, exports_new},
-    {Py_tp_dealloc, exports_dealloc},
-    {Py_tp_doc, "Exports(path): the five exports of the module file at the absolute path."},
+/* routines(): the five exports' addresses, for the raw calls' ctypes. */
+static PyObject *handle_routines(PyObject *self, PyObject *unused) {
+  (void)unused;
+  const kvh_module *module = &((Handle *)self)->module;
+  PyObject *found = PyTuple_New(KVH_EXPORTS);
+  for (int k = 0; found != NULL && k < KVH_EXPORTS; ++k) {
+    void *address;
+    memcpy(&address, &module->routines[k], sizeof address);
+    PyObject *item = PyLong_FromVoidPtr(address);
+    if (item == NULL || PyTuple_SetItem(found, k, item) < 0) {
+      Py_CLEAR(found);
+    }
+  }
+  return found;
+}
+
+static PyMethodDef handle_methods[] = {
+    {"routines", handle_routines, METH_NOARGS, "routines(): the five exports' addresses."},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyType_Slot handle_slots[] = {
+    {Py_tp_dealloc, handle_dealloc},
+    {Py_tp_methods, handle_methods},
+    {Py_tp_doc, "A module loaded and checked by the host library's loader."},
     {0, NULL},
 };
 
-static PyType_Spec exports_spec = {"kavendil._vector.Exports", sizeof(Exports), 0,
-                                   Py_TPFLAGS_DEFAULT, exports_slots};
-/* The routine `which` of an Exports object, or NULL with an exception. */
-static kavendil_routine routine_of(PyObject *exports, int which) {
-  if (!PyObject_TypeCheck(exports, exports_type)) {
-    PyErr_SetString(PyExc_TypeError, "exports: a kavendil._vector.Exports expected");
-    return NULL;
-  }
-  if (which < 0 || which > 4) {
-    PyErr_SetString(PyExc_ValueError, "which: an export ordinal 0 to 4 expected");
-    return NULL;
-  }
-  return ((Exports *)exports)->routines[which];
-}
-/* scalar(exports, which, count, T, z1, z2): the export at one state. */
-static PyObject *scalar(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+static PyType_Spec handle_spec = {"kavendil._vector.Handle", sizeof(Handle), 0, Py_TPFLAGS_DEFAULT,
+                                  handle_slots};
+
+/* module_load(path): a Handle; OSError with the loader's message. */
+static PyObject *module_load(PyObject *self, PyObject *args) {
+  PyObject *path;
   (void)self;
-  if (nargs != 6) {
-    PyErr_SetString(PyExc_TypeError,
-                    "scalar(exports, which, count, T, z1, z2): six arguments expected");
+  if (!PyArg_ParseTuple(args, "O&:module_load", PyUnicode_FSConverter, &path))
+    return NULL;
+  Handle *handle = (Handle *)PyType_GenericAlloc(handle_type, 0);
+  if (handle == NULL) {
+    Py_DECREF(path);
     return NULL;
   }
-  int which = PyLong_AsLong(args[1]);
-  long long count = PyLong_AsLongLong(args[2]);
-  double X[4] = {PyFloat_AsDouble(args[3]), 0.0, PyFloat_AsDouble(args[4]),
-                 PyFloat_AsDouble(args[5])};
+  char error[1024] = "";
+  int status = kvh_module_load(&handle->module, PyBytes_AsString(path), error, sizeof error);
+  Py_DECREF(path);
+  if (status != 0) {
+    Py_DECREF(handle);
+    PyErr_SetString(PyExc_OSError, error);
+    return NULL;
+  }
+  return (PyObject *)handle;
+}
+
+/* evaluate(module, request, grid, report): kvh_evaluate, without the
+ * interpreter lock (the arrays stay alive: the caller holds them). */
+static PyObject *evaluate(PyObject *self, PyObject *args) {
+  PyObject *objects[4];
+  (void)self;
+  if (!PyArg_ParseTuple(args, "OOOO:evaluate", &objects[0], &objects[1], &objects[2], &objects[3]))
+    return NULL;
+  const kvh_module *module = module_of(objects[0]);
+  if (module == NULL)
+    return NULL;
+  static const Py_ssize_t sizes[3] = {sizeof(kvh_request), sizeof(kvh_grid), sizeof(kvh_report)};
+  static const char *const names[3] = {"request", "grid", "report"};
+  Py_buffer views[3];
+  void *cells[3];
+  int held = 0;
+  for (; held < 3; ++held)
+    if ((cells[held] = structure(objects[held + 1], sizes[held], &views[held], names[held])) ==
+        NULL)
+      break;
+  int status = 0;
+  if (held == 3) {
+    Py_BEGIN_ALLOW_THREADS;
+    status = kvh_evaluate(module, cells[0], cells[1], cells[2]);
+    Py_END_ALLOW_THREADS;
+  }
+  for (int k = 0; k < held; ++k)
+    PyBuffer_Release(&views[k]);
+  return held == 3 ? PyLong_FromLong(status) : NULL;
+}
+
+/* Tells the package's callbacks what a call's report holds; -1 when one
+ * raised (a warning turned into an error). */
+static int warn(int property, const kvh_report *report) {
+  if (report->invalid != 0) {
+    PyObject *first = message_of(&report->refusal);
+    PyObject *result = first == NULL ? NULL
+                                     : PyObject_CallFunction(invalid_warning, "LO",
+                                                             (long long)report->invalid, first);
+    Py_XDECREF(first);
+    if (result == NULL)
+      return -1;
+    Py_DECREF(result);
+  }
+  if (report->outside != 0) {
+    PyObject *result = PyObject_CallFunction(
+        range_warning, "iLd()", property, (long long)report->outside, report->first_outside.value);
+    if (result == NULL)
+      return -1;
+    Py_DECREF(result);
+  }
+  return 0;
+}
+
+/* one(module, property, count, basis, invalid, T, z1, z2): the property at
+ * one state; ValueError with the host's message when it is refused. */
+static PyObject *one(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 8) {
+    PyErr_SetString(PyExc_TypeError,
+                    "one(module, property, count, basis, invalid, T, z1, z2): 8 arguments");
+    return NULL;
+  }
+  kvh_request request;
+  request.property = (int)PyLong_AsLong(args[1]);
+  request.count = PyLong_AsLongLong(args[2]);
+  request.basis = (int)PyLong_AsLong(args[3]);
+  request.invalid = (int)PyLong_AsLong(args[4]);
+  const double T = PyFloat_AsDouble(args[5]), z1 = PyFloat_AsDouble(args[6]),
+               z2 = PyFloat_AsDouble(args[7]);
   if (PyErr_Occurred())
     return NULL;
-  kavendil_routine routine = routine_of(args[0], which);
-  if (routine == NULL)
+  const kvh_module *module = module_of(args[0]);
+  if (module == NULL)
     return NULL;
-  const int64_t N = (int64_t)count;
-  double Y = 0.0;
-  routine(X, &N, &Y, NULL, which == 0 ? state_idx + 2 : state_idx, &result_position, NULL);
-  return PyFloat_FromDouble(Y);
+  double out = 0.0;
+  kvh_report report;
+  int status = kvh_evaluate_one(module, &request, T, z1, z2, &out, &report);
+  if (status != 0) {
+    PyObject *text = message_of(&report.refusal);
+    if (text != NULL) {
+      PyErr_SetObject(PyExc_ValueError, text);
+      Py_DECREF(text);
+    }
+    return NULL;
+  }
+  if ((report.invalid != 0 || report.outside != 0) && warn(request.property, &report) < 0)
+    return NULL;
+  return PyFloat_FromDouble(out);
 }
-/* evaluate(exports, which, count, T, z1, z2, results, ranges): results[i] =
- * the export at (T[i], z1[i], z2[i]), every buffer of one shape, a float
- * standing for the same value everywhere. ranges is None (nothing checked)
- * or (low1, high1, low2, high2), the temperatures where the correlation
- * holds for a component present (NaN: holds everywhere). Returns
- * (refused, outside, first_outside): the flat index of the first state
- * refused (or -1), how many states lie outside the ranges and the first. */
-static PyObject *evaluate(PyObject *self, PyObject *args) {
-  PyObject *exports;
-  int which;
-  long long count;
-  PyObject *objects[4];
-  PyObject *ranges;
+
+/* message(problem): the host's text of a problem. */
+static PyObject *message(PyObject *self, PyObject *object) {
   (void)self;
-  if (!PyArg_ParseTuple(args, "OiLOOOOO:evaluate", &exports, &which, &count, &objects[0],
-                        &objects[1], &objects[2], &objects[3], &ranges))
+  Py_buffer view;
+  const kvh_problem *problem = structure(object, sizeof(kvh_problem), &view, "problem");
+  if (problem == NULL)
     return NULL;
-  kavendil_routine routine = routine_of(exports, which);
-  if (routine == NULL)
+  PyObject *text = message_of(problem);
+  PyBuffer_Release(&view);
+  return text;
+}
+
+/* range_text(property): the constant text of its range warning. */
+static PyObject *range_text(PyObject *self, PyObject *object) {
+  (void)self;
+  long property = PyLong_AsLong(object);
+  if (property == -1 && PyErr_Occurred())
     return NULL;
-  double bounds[4];
-  int checked = ranges != Py_None;
-  if (checked &&
-      !PyArg_ParseTuple(ranges, "dddd:ranges", &bounds[0], &bounds[1], &bounds[2], &bounds[3]))
+  const char *text = kvh_range_text((int)property);
+  return PyUnicode_FromString(text != NULL ? text : "");
+}
+
+/* export_info(property): (name, property, unit, mass unit or None,
+ * state layout, reads count), or None outside 0..4. */
+static PyObject *export_info(PyObject *self, PyObject *object) {
+  (void)self;
+  long property = PyLong_AsLong(object);
+  if (property == -1 && PyErr_Occurred())
     return NULL;
-  Input inputs[4];
-  int made = 0;
-  PyObject *result = NULL;
-  for (; made < 4; ++made) {
-    if (input_of(objects[made], &inputs[made], made == 3) < 0) {
-      ++made;
-      goto done;
+  const kvh_export_info *info = kvh_export((int)property);
+  if (info == NULL)
+    Py_RETURN_NONE;
+  return Py_BuildValue("ssszii", info->name, info->property, info->unit, info->mass_unit,
+                       info->state_layout, info->reads_count);
+}
+
+/* outside_range(property, count, T, z1, z2): whether T lies outside the
+ * range where the correlation holds for that state. */
+static PyObject *outside_range(PyObject *self, PyObject *args) {
+  int property;
+  long long count;
+  double T, z1, z2;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "iLddd:outside_range", &property, &count, &T, &z1, &z2))
+    return NULL;
+  return PyBool_FromLong(kvh_outside_range(property, count, T, z1, z2));
+}
+
+/* configure(range_warning, invalid_warning, RangeWarning, warn): the
+ * package's callbacks, and its warning class and warnings.warn for the
+ * plain functions made here. */
+static PyObject *configure(PyObject *self, PyObject *args) {
+  PyObject *objects[4];
+  PyObject **cells[4] = {&range_warning, &invalid_warning, &range_warning_class, &warn_function};
+  (void)self;
+  if (!PyArg_ParseTuple(args, "OOOO:configure", &objects[0], &objects[1], &objects[2], &objects[3]))
+    return NULL;
+  for (int k = 0; k < 4; ++k) {
+    Py_INCREF(objects[k]);
+    Py_XDECREF(*cells[k]);
+    *cells[k] = objects[k];
+  }
+  Py_RETURN_NONE;
+}
+
+/* temperatures_parse(text, max_rows, temperatures): None, or why refused. */
+static PyObject *temperatures_parse(PyObject *self, PyObject *args) {
+  const char *text;
+  Py_ssize_t length;
+  long long max_rows;
+  PyObject *object;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "y#LO:temperatures_parse", &text, &length, &max_rows, &object))
+    return NULL;
+  Py_buffer view;
+  kvh_temperatures *out = structure(object, sizeof(kvh_temperatures), &view, "temperatures");
+  if (out == NULL)
+    return NULL;
+  char error[512] = "";
+  int status = kvh_temperatures_parse(text, (size_t)length, max_rows, out, error, sizeof error);
+  PyBuffer_Release(&view);
+  if (status == 0)
+    Py_RETURN_NONE;
+  return PyUnicode_FromString(error);
+}
+
+/* format_number(value): the shortest decimal that reads back as value. */
+static PyObject *format_number(PyObject *self, PyObject *object) {
+  (void)self;
+  double value = PyFloat_AsDouble(object);
+  if (value == -1.0 && PyErr_Occurred())
+    return NULL;
+  char text[64];
+  kvh_format_number(value, text, sizeof text);
+  return PyUnicode_FromString(text);
+}
+
+/* temperature_at(temperatures, row). */
+static PyObject *temperature_at(PyObject *self, PyObject *args) {
+  PyObject *object;
+  long long row;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "OL:temperature_at", &object, &row))
+    return NULL;
+  Py_buffer view;
+  const kvh_temperatures *t = structure(object, sizeof(kvh_temperatures), &view, "temperatures");
+  if (t == NULL)
+    return NULL;
+  double value = kvh_temperature_at(t, row);
+  PyBuffer_Release(&view);
+  return PyFloat_FromDouble(value);
+}
+
+/* The report's lines go to a Python callable, from whichever thread the
+ * host calls back on. */
+static void verification_line(void *context, const char *line) {
+  PyGILState_STATE state = PyGILState_Ensure();
+  PyObject *result = PyObject_CallFunction((PyObject *)context, "s", line);
+  if (result == NULL)
+    PyErr_Clear(); /* a line that cannot be printed does not change the verdict */
+  Py_XDECREF(result);
+  PyGILState_Release(state);
+}
+
+/* verify(module, name, data, grids, threads, report, line): (status, error). */
+static PyObject *verify(PyObject *self, PyObject *args) {
+  PyObject *handle, *name, *object, *line;
+  const char *data;
+  Py_ssize_t length;
+  int grids, threads;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "OO&y#iiOO:verify", &handle, PyUnicode_FSConverter, &name, &data,
+                        &length, &grids, &threads, &object, &line))
+    return NULL;
+  Py_buffer view;
+  const kvh_module *module = module_of(handle);
+  kvh_verification_report *report =
+      module == NULL ? NULL : structure(object, sizeof(kvh_verification_report), &view, "report");
+  if (report == NULL) {
+    Py_DECREF(name);
+    return NULL;
+  }
+  char error[1024] = "";
+  int status;
+  Py_BEGIN_ALLOW_THREADS;
+  status = kvh_verify(module, PyBytes_AsString(name), data, (size_t)length, grids, threads, report,
+                      verification_line, line, error, sizeof error);
+  Py_END_ALLOW_THREADS;
+  PyBuffer_Release(&view);
+  Py_DECREF(name);
+  return Py_BuildValue("is", status, error);
+}
+
+/* ---- The plain functions' common call, one state given as floats with
+ * z a tuple and no keywords, made here; every other call goes to the
+ * package's Python function (the fallback), which builds a grid. */
+
+typedef struct {
+  PyObject_HEAD int property;
+  int counted;        /* whether a count may follow z */
+  PyObject *handle;   /* the default module's Handle, once loaded */
+  PyObject *loader;   /* returns that Handle */
+  PyObject *fallback; /* the package's function of the same arguments */
+  PyObject *reduce;   /* what pickles the function's owner (the package) */
+} Binding;
+
+static PyTypeObject *binding_type;
+
+static void binding_dealloc(PyObject *object) {
+  Binding *self = (Binding *)object;
+  Py_XDECREF(self->handle);
+  Py_XDECREF(self->loader);
+  Py_XDECREF(self->fallback);
+  Py_XDECREF(self->reduce);
+  PyTypeObject *type = Py_TYPE(object);
+  freefunc free_object = (freefunc)PyType_GetSlot(type, Py_tp_free);
+  free_object(object);
+  Py_DECREF(type);
+}
+
+static PyObject *binding_reduce(PyObject *self, PyObject *unused) {
+  (void)unused;
+  PyObject *reduce = ((Binding *)self)->reduce;
+  Py_INCREF(reduce);
+  return reduce;
+}
+
+static PyMethodDef binding_methods[] = {
+    {"__reduce__", binding_reduce, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyType_Slot binding_slots[] = {
+    {Py_tp_dealloc, binding_dealloc},
+    {Py_tp_methods, binding_methods},
+    {0, NULL},
+};
+
+static PyType_Spec binding_spec = {"kavendil._vector.Binding", sizeof(Binding), 0,
+                                   Py_TPFLAGS_DEFAULT, binding_slots};
+
+/* The range warning of a call, at the caller's line: a C function has no
+ * frame of its own, so stack level 1 is the caller. */
+static int warn_outside(int property, const kvh_report *report) {
+  const char *text = kvh_range_text(property);
+  PyObject *warning =
+      PyObject_CallFunction(range_warning_class, "sLd()", text != NULL ? text : "",
+                            (long long)report->outside, report->first_outside.value);
+  if (warning == NULL)
+    return -1;
+  PyObject *result = PyObject_CallFunction(warn_function, "OOi", warning, Py_None, 1);
+  Py_DECREF(warning);
+  if (result == NULL)
+    return -1;
+  Py_DECREF(result);
+  return 0;
+}
+
+static PyObject *call_fallback(const Binding *self, PyObject *const *args, Py_ssize_t nargs,
+                               PyObject *kwnames) {
+  PyObject *positional = PyTuple_New(nargs);
+  PyObject *keywords = NULL;
+  for (Py_ssize_t k = 0; positional != NULL && k < nargs; ++k) {
+    Py_INCREF(args[k]);
+    PyTuple_SetItem(positional, k, args[k]);
+  }
+  if (positional != NULL && kwnames != NULL) {
+    keywords = PyDict_New();
+    for (Py_ssize_t k = 0; keywords != NULL && k < PyTuple_Size(kwnames); ++k) {
+      if (PyDict_SetItem(keywords, PyTuple_GetItem(kwnames, k), args[nargs + k]) < 0)
+        Py_CLEAR(keywords);
     }
   }
-  if (!same_shapes(inputs, &inputs[3].view))
-    goto done;
-  Tally tally;
-  Py_BEGIN_ALLOW_THREADS;
-  run(routine, which, (int64_t)count, inputs, &inputs[3].view, checked ? bounds : NULL, &tally);
-  Py_END_ALLOW_THREADS;
-  result = Py_BuildValue("nnn", tally.refused, tally.outside, tally.first_outside);
-done:
-  for (int k = 0; k < made; ++k)
-    if (inputs[k].held)
-      PyBuffer_Release(&inputs[k].view);
+  PyObject *result = NULL;
+  if (positional != NULL && (kwnames == NULL || keywords != NULL))
+    result = PyObject_Call(self->fallback, positional, keywords);
+  Py_XDECREF(positional);
+  Py_XDECREF(keywords);
   return result;
 }
+
+/* Whether an object is an exact float; its value in *value. */
+static int exact_float(PyObject *object, double *value) {
+  if (!PyFloat_CheckExact(object))
+    return 0;
+  *value = PyFloat_AsDouble(object);
+  return 1;
+}
+
+static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t nargs,
+                          PyObject *kwnames) {
+  Binding *self = (Binding *)object;
+  const Py_ssize_t z_at = self->property == KVH_MOLAR_MASS ? 0 : 1;
+  double T = 0.0, z1, z2;
+  long long count = 2;
+  if (kwnames != NULL || nargs < z_at + 1 || nargs > z_at + 1 + self->counted)
+    return call_fallback(self, args, nargs, kwnames);
+  PyObject *z = args[z_at];
+  if ((z_at == 1 && !exact_float(args[0], &T)) || !PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 ||
+      !exact_float(PyTuple_GetItem(z, 0), &z1) || !exact_float(PyTuple_GetItem(z, 1), &z2))
+    return call_fallback(self, args, nargs, kwnames);
+  if (nargs == z_at + 2) {
+    int overflow = 0;
+    if (!PyLong_CheckExact(args[z_at + 1]))
+      return call_fallback(self, args, nargs, kwnames);
+    count = PyLong_AsLongLongAndOverflow(args[z_at + 1], &overflow);
+    if (overflow != 0)
+      return call_fallback(self, args, nargs, kwnames);
+  }
+  if (self->handle == NULL) {
+    PyObject *handle = PyObject_CallNoArgs(self->loader);
+    if (handle == NULL)
+      return NULL;
+    if (!PyObject_TypeCheck(handle, handle_type)) {
+      Py_DECREF(handle);
+      return call_fallback(self, args, nargs, kwnames);
+    }
+    self->handle = handle;
+  }
+  const kvh_request request = {self->property, count, KVH_MOLAR, KVH_INVALID_RAISE};
+  double out = 0.0;
+  kvh_report report;
+  if (kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report) !=
+      0) {
+    PyObject *text = message_of(&report.refusal);
+    if (text != NULL) {
+      PyErr_SetObject(PyExc_ValueError, text);
+      Py_DECREF(text);
+    }
+    return NULL;
+  }
+  if (report.outside != 0 && warn_outside(self->property, &report) < 0)
+    return NULL;
+  return PyFloat_FromDouble(out);
+}
+
+#define FRIENDLY(name, signature, doc)                                                             \
+  {                                                                                                \
+    name, (PyCFunction)(void (*)(void))friendly, METH_FASTCALL | METH_KEYWORDS,                    \
+        name signature "\n--\n\n" doc                                                              \
+  }
+/* In the host library's property order. */
+static PyMethodDef friendly_methods[6] = {
+    FRIENDLY("molar_mass", "(z, basis='molar', *, invalid='raise')",
+             "Mean molar mass of the mixture z = (z_N2, z_O2), g/mol."),
+    FRIENDLY("enthalpy", "(T, z, count=2, basis='molar', *, invalid='raise')",
+             "Enthalpy relative to 273.15 K at T in K: kJ/mol, or kJ/kg with basis='mass'."),
+    FRIENDLY("cp", "(T, z, basis='molar', *, invalid='raise')",
+             "Heat capacity at constant pressure at T in K: kJ/(mol K), or kJ/(kg K) with "
+             "basis='mass'."),
+    FRIENDLY("cv", "(T, z, basis='molar', *, invalid='raise')",
+             "cp less 0.00813433 kJ/(mol K) at T in K: kJ/(mol K), or kJ/(kg K) with "
+             "basis='mass'."),
+    FRIENDLY("viscosity", "(T, z, count=2, basis='molar', *, invalid='raise')",
+             "Viscosity at T in K, Pa s (a liquid-phase correlation; no mass basis)."),
+    FRIENDLY("temperature_from_enthalpy", "(h, z, basis='molar', *, invalid='raise')",
+             "The temperature in K whose enthalpy (kJ/mol, or kJ/kg with basis='mass', relative "
+             "to 273.15 K) is h, where the enthalpy rises with T; ValueError outside that range."),
+};
+
+/* function(property, counted, loader, fallback, reduce): the plain function
+ * of a property on the default module, in C for one state. */
+static PyObject *function(PyObject *self, PyObject *args) {
+  int property, counted;
+  PyObject *loader, *fallback, *reduce;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "iiOOO:function", &property, &counted, &loader, &fallback, &reduce))
+    return NULL;
+  if (property < 0 || property > 5) {
+    PyErr_SetString(PyExc_ValueError, "property: 0 to 5 expected");
+    return NULL;
+  }
+  Binding *binding = (Binding *)PyType_GenericAlloc(binding_type, 0);
+  if (binding == NULL)
+    return NULL;
+  binding->property = property;
+  binding->counted = counted != 0;
+  Py_INCREF(loader);
+  binding->loader = loader;
+  Py_INCREF(fallback);
+  binding->fallback = fallback;
+  Py_INCREF(reduce);
+  binding->reduce = reduce;
+  PyObject *package = PyUnicode_FromString("kavendil");
+  PyObject *found = package == NULL ? NULL
+                                    : PyCFunction_NewEx(&friendly_methods[property],
+                                                        (PyObject *)binding, package);
+  Py_XDECREF(package);
+  Py_DECREF(binding);
+  return found;
+}
+
 static PyMethodDef methods[] = {
-    {"evaluate", evaluate, METH_VARARGS,
-     "evaluate(exports, which, count, T, z1, z2, results, ranges): results[i] = export `which` "
-     "at (T[i], z1[i], z2[i]); returns (first refused, how many outside the ranges, first "
-     "outside)."},
-    {"scalar", (PyCFunction)(void (*)(void))scalar, METH_FASTCALL,
-     "scalar(exports, which, count, T, z1, z2): export `which` at one state."},
-    {"methods", bind_methods, METH_O,
-     "methods(module): the Module's friendly methods, on its exports, in ordinal order."},
+    {"module_load", module_load, METH_VARARGS,
+     "module_load(path): a Handle; OSError with why the loader refused the file."},
+    {"evaluate", evaluate, METH_VARARGS, "evaluate(module, request, grid, report): kvh_evaluate."},
+    {"one", (PyCFunction)(void (*)(void))one, METH_FASTCALL,
+     "one(module, property, count, basis, invalid, T, z1, z2): the property at one state."},
+    {"message", message, METH_O, "message(problem): the text of a problem."},
+    {"range_text", range_text, METH_O, "range_text(property): the text of its range warning."},
+    {"export_info", export_info, METH_O,
+     "export_info(property): (name, property, unit, mass unit, state layout, reads count)."},
+    {"outside_range", outside_range, METH_VARARGS,
+     "outside_range(property, count, T, z1, z2): outside the correlation's range."},
     {"configure", configure, METH_VARARGS,
-     "configure(load_default, fallbacks, validity, warn): what the friendly functions need of the "
-     "package."},
-    {"molar_mass", (PyCFunction)(void (*)(void))friendly_molar_mass, METH_FASTCALL | METH_KEYWORDS,
-     DOC_MOLAR_MASS},
-    {"cp", (PyCFunction)(void (*)(void))friendly_cp, METH_FASTCALL | METH_KEYWORDS, DOC_CP},
-    {"cv", (PyCFunction)(void (*)(void))friendly_cv, METH_FASTCALL | METH_KEYWORDS, DOC_CV},
-    {"enthalpy", (PyCFunction)(void (*)(void))friendly_enthalpy, METH_FASTCALL | METH_KEYWORDS,
-     DOC_ENTHALPY},
-    {"viscosity", (PyCFunction)(void (*)(void))friendly_viscosity, METH_FASTCALL | METH_KEYWORDS,
-     DOC_VISCOSITY},
+     "configure(range_warning, invalid_warning, RangeWarning, warn): the package's warnings."},
+    {"function", function, METH_VARARGS,
+     "function(property, counted, loader, fallback, reduce): a plain function, in C for one "
+     "state."},
+    {"temperatures_parse", temperatures_parse, METH_VARARGS,
+     "temperatures_parse(text, max_rows, temperatures): None, or why the text is refused."},
+    {"format_number", format_number, METH_O,
+     "format_number(value): the shortest decimal that reads back as value."},
+    {"temperature_at", temperature_at, METH_VARARGS,
+     "temperature_at(temperatures, row): kvh_temperature_at."},
+    {"verify", verify, METH_VARARGS,
+     "verify(module, name, data, grids, threads, report, line): (status, error)."},
     {NULL, NULL, 0, NULL},
 };
 
 static struct PyModuleDef definition = {
     PyModuleDef_HEAD_INIT,
     "kavendil._vector",
-    "The compiled loops over the exports.",
+    "The host library, linked in.",
     0,
     methods,
     NULL,
@@ -193,9 +607,11 @@ PyMODINIT_FUNC PyInit__vector(void) {
   PyObject *module = PyModule_Create(&definition);
   if (module == NULL)
     return NULL;
-  exports_type = (PyTypeObject *)PyType_FromSpec(&exports_spec);
-  if (exports_type == NULL ||
-      PyModule_AddObjectRef(module, "Exports", (PyObject *)exports_type) < 0) {
+  handle_type = (PyTypeObject *)PyType_FromSpec(&handle_spec);
+  binding_type = (PyTypeObject *)PyType_FromSpec(&binding_spec);
+  if (handle_type == NULL || binding_type == NULL ||
+      PyModule_AddObjectRef(module, "Handle", (PyObject *)handle_type) < 0 ||
+      PyModule_AddObjectRef(module, "Binding", (PyObject *)binding_type) < 0) {
     Py_DECREF(module);
     return NULL;
   }

@@ -1,0 +1,227 @@
+"""What users see of the package: only public names, the mass basis where a
+property has one (the inverse included), invalid="nan", warnings whose text
+does not grow the warnings registry, data as pandas and xarray hold it,
+unaligned arrays, and no import of numpy or pandas the caller did not make."""
+
+import array
+import math
+import os
+import subprocess
+import sys
+import unittest
+import warnings
+
+import kavendil
+from raw_export import bits, quiet
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
+try:
+    import pandas
+except ImportError:
+    pandas = None
+
+AIR = (0.79, 0.21)
+
+
+def modules():
+    found = [kavendil.load(extension=False)]
+    if kavendil.default_module().uses_extension:
+        found.append(kavendil.default_module())
+    return found
+
+
+class PublicNames(unittest.TestCase):
+    def test_dir_shows_the_public_names_only(self):
+        self.assertEqual(dir(kavendil), sorted(kavendil.__all__))
+        for name in kavendil.__all__:
+            with self.subTest(name):
+                self.assertTrue(hasattr(kavendil, name))
+        for name in ("Any", "List", "Optional", "os", "sys", "ctypes", "threading", "warnings"):
+            with self.subTest(name):
+                self.assertNotIn(name, dir(kavendil))
+                self.assertFalse(hasattr(kavendil, name))
+
+
+class Bases(unittest.TestCase):
+    def setUp(self):
+        self.enterContext(quiet())
+
+    def test_mass_basis_is_the_molar_value_per_kilogram(self):
+        for module in modules():
+            M = module.molar_mass(AIR)
+            for function in ("cp", "cv", "enthalpy"):
+                with self.subTest(function, extension=module.uses_extension):
+                    molar = getattr(module, function)(300.0, AIR)
+                    mass = getattr(module, function)(300.0, AIR, basis="mass")
+                    self.assertEqual(bits(mass), bits(molar * 1000.0 / M))
+
+    def test_the_inverse_on_the_mass_basis(self):
+        for module in modules():
+            for T in (100.0, 290.0, 800.0):
+                with self.subTest(T=T, extension=module.uses_extension):
+                    h = module.enthalpy(T, AIR, basis="mass")
+                    back = module.temperature_from_enthalpy(h, AIR, basis="mass")
+                    self.assertAlmostEqual(back, T, delta=1e-9 * T)
+                    molar = module.temperature_from_enthalpy(module.enthalpy(T, AIR), AIR)
+                    self.assertAlmostEqual(back, molar, delta=1e-9 * T)
+
+    def test_no_mass_basis_for_molar_mass_and_viscosity(self):
+        for module in modules():
+            for call in (lambda: module.molar_mass(AIR, basis="mass"),
+                         lambda: module.viscosity(70.0, AIR, basis="mass"),
+                         lambda: module.viscosity([70.0, 75.0], AIR, basis="mass")):
+                with self.subTest(extension=module.uses_extension):
+                    with self.assertRaises(ValueError) as raised:
+                        call()
+                    self.assertIn("basis = mass", str(raised.exception))
+
+
+class InvalidAsNaN(unittest.TestCase):
+    def test_invalid_states_give_nan_and_one_warning(self):
+        T = [300.0, -5.0, math.nan, 310.0, 0.0]
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    got = module.cp(T, AIR, invalid="nan")
+                self.assertEqual([type(w.message) for w in caught], [kavendil.InvalidStateWarning])
+                self.assertEqual(caught[0].message.count, 3)
+                self.assertTrue(caught[0].message.first.startswith("T[1] = -5 K"), caught[0].message.first)
+                self.assertEqual(caught[0].filename, __file__)
+                self.assertEqual([bits(v) for v in (got[0], got[3])],
+                                 [bits(module.cp(300.0, AIR)), bits(module.cp(310.0, AIR))])
+                self.assertTrue(all(math.isnan(v) for v in (got[1], got[2], got[4])))
+
+    def test_a_single_invalid_state(self):
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    got = module.enthalpy(300.0, (0.9, 0.3), invalid="nan")
+                self.assertTrue(math.isnan(got))
+                self.assertEqual([type(w.message) for w in caught], [kavendil.InvalidStateWarning])
+                with self.assertRaises(ValueError):
+                    module.enthalpy(300.0, (0.9, 0.3))
+
+    def test_without_invalid_states_nothing_is_said(self):
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            self.assertEqual(kavendil.cp([300.0], AIR, invalid="nan"), [kavendil.cp(300.0, AIR)])
+
+
+class Warnings(unittest.TestCase):
+    def test_the_text_is_constant_and_the_registry_does_not_grow(self):
+        # Under the default filters a warning is shown once per text and line:
+        # a text holding the temperature would add an entry per call.
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.resetwarnings()
+                    warnings.simplefilter("default")
+                    registry = globals().setdefault("__warningregistry__", {})
+                    registry.clear()
+                    for k in range(200):
+                        module.cp(1200.0 + k, AIR)
+                        module.cp([1200.0 + k, 300.0], AIR)
+                self.assertEqual(len(caught), 2)  # one for each line
+                self.assertLessEqual(len([key for key in registry if key != "version"]), 2)
+                self.assertEqual(caught[0].message.T, 1200.0)
+
+    def test_range_warnings_say_where_and_how_many(self):
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                with warnings.catch_warnings(record=True) as caught:
+                    warnings.simplefilter("always")
+                    module.enthalpy([280.0, 200.0, 400.0, 260.0], AIR)
+                    module.enthalpy(200.0, AIR)
+                first, second = (w.message for w in caught)
+                self.assertEqual(str(first), str(second))
+                self.assertEqual((first.count, first.T, first.index), (2, 200.0, (1,)))
+                self.assertEqual((second.count, second.T, second.index), (1, 200.0, ()))
+
+
+@unittest.skipIf(numpy is None, "numpy is not installed here")
+class Unaligned(unittest.TestCase):
+    def test_an_unaligned_view_gives_the_aligned_bits(self):
+        T = numpy.linspace(250.0, 1100.0, 101)
+        Z = numpy.tile(AIR, (101, 1))
+        raw_T = bytearray(T.nbytes + 1)
+        raw_Z = bytearray(Z.nbytes + 3)
+        T1 = numpy.frombuffer(raw_T, dtype=numpy.float64, offset=1, count=101)
+        Z3 = numpy.frombuffer(raw_Z, dtype=numpy.float64, offset=3, count=202).reshape(101, 2)
+        T1[:] = T
+        Z3[:] = Z
+        self.assertFalse(T1.flags.aligned)
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                self.assertEqual(module.cp(T1, Z3).tobytes(), module.cp(T, Z).tobytes())
+                out = module.enthalpy(T1[::2], AIR)
+                self.assertEqual(out.tobytes(), module.enthalpy(T[::2], AIR).tobytes())
+
+
+@unittest.skipIf(pandas is None, "pandas is not installed here (pip install pandas)")
+class Pandas(unittest.TestCase):
+    def setUp(self):
+        self.enterContext(quiet())
+
+    def test_a_series_gives_a_series_on_its_index(self):
+        T = pandas.Series([300.0, 310.0, 320.0], index=["a", "b", "c"], name="T")
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                got = module.cp(T, AIR)
+                self.assertIsInstance(got, pandas.Series)
+                self.assertEqual(list(got.index), ["a", "b", "c"])
+                self.assertEqual([bits(v) for v in got], [bits(module.cp(t, AIR)) for t in T])
+
+    def test_a_frame_of_compositions_a_state_a_row(self):
+        frame = pandas.DataFrame({"T": [300.0, 310.0], "z_N2": [0.79, 1.0], "z_O2": [0.21, 0.0]}, index=[10, 20])
+        for module in modules():
+            with self.subTest(extension=module.uses_extension):
+                got = module.cp(frame["T"], frame[["z_N2", "z_O2"]])
+                self.assertIsInstance(got, pandas.Series)
+                self.assertEqual(list(got.index), [10, 20])
+                self.assertEqual([bits(v) for v in got],
+                                 [bits(module.cp(300.0, AIR)), bits(module.cp(310.0, (1.0, 0.0)))])
+                masses = module.molar_mass(frame[["z_N2", "z_O2"]])
+                self.assertIsInstance(masses, pandas.Series)
+                self.assertEqual(list(masses), [module.molar_mass(AIR), 28.013])
+
+    def test_a_frame_of_temperatures_gives_a_frame(self):
+        T = pandas.DataFrame({"inlet": [300.0, 310.0], "outlet": [400.0, 410.0]})
+        got = kavendil.enthalpy(T, AIR)
+        self.assertIsInstance(got, pandas.DataFrame)
+        self.assertEqual(list(got.columns), ["inlet", "outlet"])
+        self.assertEqual(got["outlet"][1], kavendil.enthalpy(410.0, AIR))
+
+
+class WhatIsImported(unittest.TestCase):
+    def run_python(self, code, block=()):
+        prelude = "import sys\n" + "".join("sys.modules[%r] = None\n" % name for name in block)
+        package_parent = os.path.dirname(os.path.dirname(os.path.abspath(kavendil.__file__)))
+        env = dict(os.environ, PYTHONPATH=package_parent)
+        return subprocess.run([sys.executable, "-B", "-c", prelude + code], env=env, capture_output=True, text=True,
+                              timeout=120)
+
+    def test_without_numpy_the_package_works(self):
+        run = self.run_python(
+            "import array, kavendil\n"
+            "print(kavendil.cp([300.0, 310.0], (0.79, 0.21)) == [kavendil.cp(300.0, (0.79, 0.21)),"
+            " kavendil.cp(310.0, (0.79, 0.21))])\n"
+            "print(type(kavendil.cp(array.array('d', [300.0]), (0.79, 0.21))).__name__)\n",
+            block=("numpy",))
+        self.assertEqual(run.stdout.split(), ["True", "array"], run.stderr)
+
+    @unittest.skipIf(numpy is None, "numpy is not installed here")
+    def test_numpy_arrays_do_not_import_pandas(self):
+        run = self.run_python(
+            "import numpy, kavendil\n"
+            "kavendil.cp(numpy.full(3, 300.0), numpy.tile((0.79, 0.21), (3, 1)))\n"
+            "print('pandas' in sys.modules, 'xarray' in sys.modules)\n")
+        self.assertEqual(run.stdout.split(), ["False", "False"], run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
