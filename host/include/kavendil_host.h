@@ -92,6 +92,9 @@ typedef struct {
  * file, an ELF or PE image whose load segments lie inside the file and
  * which exports the five names as functions. 0, or -1 with a message. */
 KVH_API int kvh_module_check_file(const char *path, char *error, size_t size);
+/* Whether path names a regular file, found so before a byte of it is read
+ * (a FIFO, a device or a directory is refused). 0, or -1 with a message. */
+KVH_API int kvh_check_regular_file(const char *path, char *error, size_t size);
 /* Checks, loads by path and resolves the five exports; -1 with a message. */
 KVH_API int kvh_module_load(kvh_module *module, const char *path, char *error, size_t size);
 KVH_API void kvh_module_unload(kvh_module *module);
@@ -190,6 +193,11 @@ typedef struct {
  * (report->refusal says why, and nothing was written). */
 KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh_grid *grid,
                          kvh_report *report);
+/* The checks alone, before any module is loaded: the request (count,
+ * basis) and one state, but not the inverse's bounds of h, which need the
+ * module. 0, or -1 with the problem (no location). */
+KVH_API int kvh_check(const kvh_request *request, double T, double z1, double z2,
+                      kvh_problem *problem);
 /* One state: the same rules as a grid of one. */
 KVH_API int kvh_evaluate_one(const kvh_module *module, const kvh_request *request, double T,
                              double z1, double z2, double *out, kvh_report *report);

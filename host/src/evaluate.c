@@ -254,6 +254,34 @@ static int bad_call(const kvh_module *module, const kvh_request *q, const kvh_gr
                               (q->property != KVH_MOLAR_MASS && g->T.data == NULL));
 }
 
+/* The request's own problem: its count, or a basis the property has not. */
+static int request_problem(const kvh_request *request, kvh_problem *p) {
+  p->property = request->property;
+  p->basis = request->basis;
+  if (request->count < 0 || request->count > 2) {
+    p->index[0] = request->count;
+    p->code = KVH_COUNT;
+  } else if (request->basis == KVH_MASS && kvh_export(request->property) != NULL &&
+             kvh_export(request->property)->mass_unit == NULL) {
+    p->code = KVH_NO_MASS_BASIS;
+  }
+  return p->code;
+}
+
+int kvh_check(const kvh_request *request, double T, double z1, double z2, kvh_problem *problem) {
+  kvh_problem_clear(problem);
+  if (request == NULL || request->property < 0 ||
+      request->property > KVH_TEMPERATURE_FROM_ENTHALPY) {
+    problem->code = KVH_BAD_CALL;
+    return -1;
+  }
+  if (request_problem(request, problem) != KVH_OK ||
+      kvh_check_state(request->property, T, z1, z2, problem) != KVH_OK) {
+    return -1;
+  }
+  return 0;
+}
+
 int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh_grid *grid,
                  kvh_report *report) {
   kvh_report ignored;
@@ -264,15 +292,8 @@ int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh
   if (bad_call(module, request, grid)) {
     return refuse(report, KVH_BAD_CALL);
   }
-  report->refusal.property = request->property;
-  report->refusal.basis = request->basis;
-  if (request->count < 0 || request->count > 2) {
-    report->refusal.index[0] = request->count;
-    return refuse(report, KVH_COUNT);
-  }
-  if (request->basis == KVH_MASS && kvh_export(request->property) != NULL &&
-      kvh_export(request->property)->mass_unit == NULL) {
-    return refuse(report, KVH_NO_MASS_BASIS);
+  if (request_problem(request, &report->refusal) != KVH_OK) {
+    return -1;
   }
   context c = {module, request, grid, report, 0.0, 0.0};
   if (request->property == KVH_TEMPERATURE_FROM_ENTHALPY && states_of(grid) > 0) {

@@ -298,6 +298,48 @@ int kvh_check_pe(const unsigned char *image, size_t size, char *error, size_t er
 }
 
 /* ---- The file: a regular one, found so before a byte of it is read. */
+int kvh_check_regular_file(const char *path, char *error, size_t size) {
+  if (path == NULL || *path == '\0') {
+    return refuse(error, size, "(none)", "no file named");
+  }
+#if defined(_WIN32)
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return refuse(error, size, path, "cannot open the file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(error, size, path, "not a regular file (a directory)");
+  }
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) {
+    return refuse(error, size, path, "cannot open the file");
+  }
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK ? 0 : refuse(error, size, path, "not a regular file");
+#else
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    char why[128];
+    snprintf(why, sizeof why, "cannot open the file (%s)", strerror(errno));
+    return refuse(error, size, path, why);
+  }
+  struct stat st;
+  const int status = fstat(fd, &st);
+  close(fd);
+  if (status != 0) {
+    return refuse(error, size, path, "cannot read the file's type");
+  }
+  return S_ISREG(st.st_mode)    ? 0
+         : S_ISDIR(st.st_mode)  ? refuse(error, size, path, "not a regular file (a directory)")
+         : S_ISFIFO(st.st_mode) ? refuse(error, size, path, "not a regular file (a FIFO)")
+         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+             ? refuse(error, size, path, "not a regular file (a device)")
+             : refuse(error, size, path, "not a regular file");
+#endif
+}
+
 int kvh_module_check_file(const char *path, char *error, size_t size) {
   if (path == NULL || *path == '\0') {
     return refuse(error, size, "(none)", "no module path");

@@ -6,8 +6,16 @@
 
 #include <stddef.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* 0, or -1 with why in error. */
 int kvh_check_elf(const unsigned char *image, size_t size, char *error, size_t error_size);
 int kvh_check_pe(const unsigned char *image, size_t size, char *error, size_t error_size);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

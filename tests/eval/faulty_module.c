@@ -27,8 +27,8 @@
 
 /* The package-metadata note that kavendil-eval --version reads on ELF
  * systems (on Windows, stand_in_version.rc). An assembler gives a section
- * named .note.* the type SHT_NOTE. */
-#if defined(__ELF__)
+ * named .note.* the type SHT_NOTE. NO_NOTE: a module that carries none. */
+#if defined(__ELF__) && !defined(NO_NOTE)
 #define STAND_IN_NOTE "{\"type\":\"package\",\"name\":\"kavendil\",\"version\":\"0.0.7-stand-in\"}"
 static const struct {
   uint32_t name_size, desc_size, type;

@@ -126,6 +126,16 @@ class EveryFrontEnd(unittest.TestCase):
     def test_a_device_is_refused_before_it_is_read(self):
         self.refused("/dev/zero", ": not a regular file")
 
+    @unittest.skipUnless(os.environ.get("KAVENDIL_MODULE"), "KAVENDIL_MODULE names no module")
+    def test_an_endless_line_is_refused_in_bounded_memory(self):
+        # A regular file far longer than a line may be: the evaluator refuses
+        # devices such as /dev/zero before reading them.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "endless.txt")
+            with open(path, "wb") as out:
+                out.write(b"\0" * (64 * MAX_LINE_BYTES))
+            self.refused(path, ":1: a line holds at most %d bytes" % MAX_LINE_BYTES)
+
     @unittest.skipUnless(hasattr(os, "mkfifo") and os.environ.get("KAVENDIL_MODULE"), "no FIFOs or no module")
     def test_a_fifo_is_refused_before_it_is_opened(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -4,14 +4,17 @@
 #include "check.h"
 #include "compare.h"
 #include "exports.h"
+#include "kavendil_host.h"
 #include "kavendil_version.h"
 #include "module_loader.h"
 #include "module_version.h"
 #include "options.h"
 #include "table.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,7 +24,6 @@ namespace {
 
 using kavendil::eval::Options;
 using kavendil::host::Exports;
-using kavendil::host::Module;
 
 constexpr const char *program = "kavendil-eval";
 
@@ -38,9 +40,27 @@ int finish(int code) {
   return std::fflush(stdout) == 0 ? code : fail("cannot write the output", exit_failed);
 }
 
+// A module loaded through the host library, which reads its headers first.
+struct Loaded {
+  kvh_module module{};
+  std::string path;
+  Loaded() = default;
+  Loaded(const Loaded &) = delete;
+  Loaded &operator=(const Loaded &) = delete;
+  ~Loaded() { kvh_module_unload(&module); }
+  // The same addresses for the C++ code of --check and --compare.
+  [[nodiscard]] Exports exports() const {
+    Exports out;
+    for (std::size_t k = 0; k < kavendil::host::export_table.size(); ++k) {
+      out.*kavendil::host::export_table[k].slot = module.routines[k];
+    }
+    return out;
+  }
+};
+
 // The module named by the user, else $KAVENDIL_MODULE, else the one beside
 // this program, else the one in the install tree's library folder.
-std::unique_ptr<Module> load_module(const Options &options, std::string &error) {
+std::unique_ptr<Loaded> load_module(const Options &options, std::string &error) {
   std::vector<std::string> candidates;
   if (!options.module.empty()) {
     candidates.push_back(options.module);
@@ -48,7 +68,7 @@ std::unique_ptr<Module> load_module(const Options &options, std::string &error) 
     candidates.emplace_back(env);
   } else {
     const std::string here = kavendil::host::executable_directory();
-    const std::string name = kavendil::host::module_file_name();
+    const std::string name = kvh_module_file_name();
     candidates.push_back(here + name);
     // The library folder as installed: relative to the prefix, or an
     // absolute one a distribution chose.
@@ -60,12 +80,14 @@ std::unique_ptr<Module> load_module(const Options &options, std::string &error) 
     // A bare name is a file in the working folder, as for any other
     // program; the platform's loader would search its library path instead.
     const std::string file = path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
-    auto module = std::make_unique<Module>(file);
-    if (module->valid()) {
-      return module;
+    auto loaded = std::make_unique<Loaded>();
+    char why[1024];
+    if (kvh_module_load(&loaded->module, file.c_str(), why, sizeof why) == 0) {
+      loaded->path = file;
+      return loaded;
     }
     error += error.empty() ? "cannot load the module: " : "; ";
-    error += module->error();
+    error += why;
   }
   return nullptr;
 }
@@ -74,6 +96,12 @@ std::unique_ptr<Module> load_module(const Options &options, std::string &error) 
 // then in ../share/kavendil/.
 std::string cases_path(const Options &options, std::string &error) {
   if (!options.cases_file.empty()) {
+    // A FIFO, a device or a folder is refused before anything reads it.
+    char why[1024];
+    if (kvh_check_regular_file(options.cases_file.c_str(), why, sizeof why) != 0) {
+      error = std::string("cannot read the verification data: ") + why;
+      return {};
+    }
     return options.cases_file;
   }
   const std::string here = kavendil::host::executable_directory();
@@ -92,15 +120,16 @@ std::string cases_path(const Options &options, std::string &error) {
 int print_version(const Options &options) {
   std::printf("%s %s\n", program, KAVENDIL_VERSION_STRING);
   std::string error;
-  const std::unique_ptr<Module> module = load_module(options, error);
+  const std::unique_ptr<Loaded> module = load_module(options, error);
   if (!module) {
     std::fflush(stdout);
     return fail(error, exit_usage);
   }
   std::string why;
-  const std::string version = kavendil::eval::module_version(
-      module->symbol(kavendil::host::export_table[0].name), module->path(), why);
-  std::printf("module: %s\n", module->path().c_str());
+  const void *first_export = nullptr;
+  std::memcpy(&first_export, &module->module.routines[0], sizeof first_export);
+  const std::string version = kavendil::eval::module_version(first_export, module->path, why);
+  std::printf("module: %s\n", module->path.c_str());
   std::printf("module version: %s\n",
               version.empty() ? ("unknown (" + why + ")").c_str() : version.c_str());
   return finish(0);
@@ -109,13 +138,15 @@ int print_version(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef SIGPIPE
+  // A reader that goes away (| head) makes the writes fail, which ends the
+  // output with exit status 1, as for any other output error.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   Options options;
   std::string error;
   if (!kavendil::eval::parse_options(argc, argv, options, error)) {
     return fail(error, exit_usage);
-  }
-  if (!options.warning.empty()) {
-    std::fprintf(stderr, "%s: warning: %s\n", program, options.warning.c_str());
   }
   if (options.mode == kavendil::eval::Mode::help) {
     std::fputs(options.help.c_str(), stdout);
@@ -136,31 +167,31 @@ int main(int argc, char **argv) {
     }
   }
 
-  const std::unique_ptr<Module> module = load_module(options, error);
+  const std::unique_ptr<Loaded> module = load_module(options, error);
   if (!module) {
     return fail(error, exit_usage);
   }
-  Exports exports;
-  if (!kavendil::host::resolve_exports(*module, exports, error)) {
-    return fail(error, exit_usage);
-  }
+  const Exports exports = module->exports();
 
   if (options.mode == kavendil::eval::Mode::check) {
-    std::printf("module: %s\n", module->path().c_str());
+    std::printf("module: %s\n", module->path.c_str());
     return finish(kavendil::eval::run_check(exports, cases, data));
   }
   if (options.mode == kavendil::eval::Mode::compare) {
     Options other_options;
     other_options.module = options.other;
-    const std::unique_ptr<Module> other = load_module(other_options, error);
-    Exports other_exports;
-    if (!other || !kavendil::host::resolve_exports(*other, other_exports, error)) {
+    const std::unique_ptr<Loaded> other = load_module(other_options, error);
+    if (!other) {
       return fail(error, exit_usage);
     }
-    std::printf("module: %s\n", module->path().c_str());
-    return finish(kavendil::eval::run_compare(exports, other_exports, other->path(), options.ulps));
+    std::printf("module: %s\n", module->path.c_str());
+    return finish(
+        kavendil::eval::run_compare(exports, other->exports(), other->path, options.ulps));
   }
 
-  kavendil::eval::print_properties(exports, options, module->path());
+  if (!kavendil::eval::print_properties(module->module, options, module->path, error)) {
+    std::fflush(stdout);
+    return fail(error, exit_usage);
+  }
   return finish(0);
 }

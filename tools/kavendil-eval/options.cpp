@@ -1,12 +1,15 @@
 #include "options.h"
 
+#include "kavendil_host.h"
 #include "text.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace kavendil::eval {
@@ -25,58 +28,31 @@ bool parse_number(std::string_view text, double &value, std::string &why) {
   return why.empty();
 }
 
-// "T = inf: not a finite number", or empty for a finite value.
-std::string not_finite(const std::string &name, double value) {
-  return std::isfinite(value) ? "" : name + " = " + number(value) + ": not a finite number";
+// The host library's message of a problem, after the option it came from.
+std::string refusal(const char *option, const kvh_problem &problem) {
+  char text[512];
+  kvh_message(&problem, text, sizeof text);
+  return std::string(option) + ": " + text;
 }
 
-// -T: one temperature above 0 K, or START:STOP:STEP with STOP included when a
-// step lands on it within rounding.
+// -T: the host library's syntax, one temperature or START:STOP:STEP.
 bool parse_temperatures(const std::string &text, std::vector<double> &out, std::string &error) {
-  std::vector<std::string_view> parts;
-  for (std::size_t at = 0, colon = 0; colon != std::string::npos; at = colon + 1) {
-    colon = text.find(':', at);
-    parts.push_back(std::string_view(text).substr(at, colon - at));
-  }
-  const bool range = parts.size() != 1;
-  const std::string what = (range ? "temperature range " : "temperature ") + in_quotes(text);
-  const char *const names[3] = {range ? "START" : "T", "STOP", "STEP"};
-  double v[3] = {0.0, 0.0, 0.0};
-  if (range && parts.size() != 3) {
-    error = what + " is not START:STOP:STEP";
+  kvh_temperatures range;
+  char why[512];
+  if (kvh_temperatures_parse(text.data(), text.size(), max_rows, &range, why, sizeof why) != 0) {
+    error = std::string("-T: ") + why;
     return false;
   }
-  for (std::size_t k = 0; k < 3 && k < parts.size() && error.empty(); ++k) {
-    std::string why;
-    if (!parse_number(parts[k], v[k], why)) {
-      error = what;
-      error.append(range ? ": " : "").append(range ? names[k] : "").append(" is ").append(why);
-    } else if (error = not_finite(names[k], v[k]); !error.empty()) {
-      error.insert(0, "-T: ");
-    }
-  }
-  const double steps = (v[1] - v[0]) / v[2];
-  error = !error.empty() ? error
-          : !range       ? (v[0] > 0.0 ? "" : what + " is not above 0 K")
-          : v[2] == 0.0  ? what + " has a step of zero"
-          : steps < 0.0  ? what + " is empty: the step points away from STOP"
-          : !(steps < static_cast<double>(max_rows))
-              ? what + " has more than " + std::to_string(max_rows) + " rows"
-          : !(v[0] > 0.0) || !(v[1] > 0.0) ? what + " reaches 0 K or below"
-                                           : "";
-  // Only a checked range gives a count of steps that fits the integer.
-  const auto last =
-      range && error.empty() ? static_cast<std::int64_t>(std::floor(steps + 1e-9)) : 0;
   out.clear();
-  for (std::int64_t k = 0; error.empty() && k <= last; ++k) {
-    const bool on_stop = range && k == last && std::fabs(steps - static_cast<double>(last)) <= 1e-9;
-    out.push_back(on_stop ? v[1] : v[0] + static_cast<double>(k) * v[2]);
+  out.reserve(static_cast<std::size_t>(range.rows));
+  for (std::int64_t row = 0; row < range.rows; ++row) {
+    out.push_back(kvh_temperature_at(&range, row));
   }
-  return error.empty();
+  return true;
 }
 
-// -z: two finite fractions from 0 to 1 each; a sum off 1 is only warned of,
-// since a host may pass such fractions and the module computes them.
+// -z: two fractions, each finite and from 0 to 1, that sum to 1 within the
+// host library's tolerance.
 bool parse_composition(const std::string &text, Options &options, std::string &error) {
   const std::size_t comma = text.find(',');
   if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
@@ -87,26 +63,17 @@ bool parse_composition(const std::string &text, Options &options, std::string &e
   for (std::size_t k = 0; k < 2; ++k) {
     const std::string_view part =
         std::string_view(text).substr(k == 0 ? 0 : comma + 1, k == 0 ? comma : std::string::npos);
-    const std::string name = "z[" + std::to_string(k) + "]";
     std::string why;
     if (!parse_number(part, *z[k], why)) {
       error = "composition " + in_quotes(text) + ": z" + std::to_string(k + 1) + " is " + why;
       return false;
     }
-    error = not_finite(name, *z[k]);
-    if (error.empty() && !(*z[k] >= 0.0 && *z[k] <= 1.0)) {
-      error = name + " = " + number(*z[k]) + ": a mole fraction must lie between 0 and 1";
-    }
-    if (!error.empty()) {
-      error.insert(0, "-z: ");
-      return false;
-    }
   }
-  const double sum = options.z1 + options.z2;
-  if (std::fabs(sum - 1.0) > sum_tolerance) {
-    options.warning = "-z: z = (" + number(options.z1) + ", " + number(options.z2) +
-                      "): the mole fractions sum to " + number(sum, 12) + ", not 1 (within " +
-                      number(sum_tolerance) + ")";
+  const kvh_request request{KVH_MOLAR_MASS, 2, KVH_MOLAR, KVH_INVALID_RAISE};
+  kvh_problem problem;
+  if (kvh_check(&request, 0.0, options.z1, options.z2, &problem) != 0) {
+    error = refusal("-z", problem);
+    return false;
   }
   return true;
 }
@@ -181,9 +148,9 @@ public:
 
 bool parse_options(int argc, char **argv, Options &options, std::string &error) {
   CLI::App app("Prints the properties of a nitrogen-oxygen mixture computed by the kavendil\n"
-               "module. With no options: air (0.79 N2, 0.21 O2) at 200, 273.15, 300, 500 and\n"
-               "1000 K. Values outside the temperatures where a correlation holds are marked,\n"
-               "with a warning on stderr.\n");
+               "module. With no options: air (0.79 N2, 0.21 O2) as a gas at 250, 273.15 and\n"
+               "300 K, and the liquid's viscosity at 65, 70 and 75 K. Values outside the\n"
+               "temperatures where a correlation holds are marked, with a warning on stderr.\n");
   app.formatter(std::make_shared<Help>());
   app.get_formatter()->column_width(38);
   app.footer("Exit status: 0 success; 1 a case failed (--check), a difference beyond K\n"
@@ -200,6 +167,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   std::string count;
   std::string basis;
   std::string ulps;
+  std::string digits;
+  bool exact = false;
   const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
     return app.add_option(names, into, help)
         ->option_text(text)
@@ -209,16 +178,24 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   CLI::Option *const table[] = {
       value("-T,--temperature", T, "T|START:STOP:STEP",
             "temperature in K (above 0), or a range\n(STOP included when a step lands on it;\n"
-            "at most 1000000 rows)"),
+            "at most 1000000 rows; default: 250,\n273.15 and 300 K, and the liquid's\n"
+            "viscosity at 65, 70 and 75 K)"),
       value("-z,--composition", z, "z1,z2",
-            "mole fractions of N2 and O2, each 0 to 1,\nthat sum to 1 (else a warning)"),
+            "mole fractions of N2 and O2, each 0 to 1,\nthat sum to 1 within 1e-06"),
       value("--count", count, "N", "components summed for H and mu (0 to 2,\ndefault 2)"),
       value("--basis", basis, "molar|mass",
             "per mole (default), or per kilogram:\nkJ/kg and kJ/(kg K), from the module's\n"
             "molar mass"),
-      app.add_flag("--csv", options.csv, "one header line, then one row per\ntemperature")
+      app.add_flag("--csv", options.csv,
+                   "one header line, then one row per\ntemperature, every number exact")
+          ->disable_flag_override(),
+      value("--digits", digits, "N", "significant digits in the table, 1 to 17\n(default 6)"),
+      app.add_flag("--exact", exact,
+                   "the table's numbers as the shortest text\nthat reads back as the same double")
           ->disable_flag_override(),
   };
+  table[5]->excludes(table[6]);
+  table[4]->excludes(table[5])->excludes(table[6]);
   value("--module", options.module, "PATH",
         "the module to load (default:\n$KAVENDIL_MODULE, else beside this\nprogram, else the "
         "install tree's library\nfolder)");
@@ -277,14 +254,29 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
                  : compare->count() > 0 ? Mode::compare
                  : version_asked        ? Mode::version
                                         : Mode::table;
+  options.default_temperatures = T.empty();
   if (!T.empty() && !parse_temperatures(T, options.temperatures, error)) {
     return false;
   }
   if (!z.empty() && !parse_composition(z, options, error)) {
     return false;
   }
-  if (!count.empty() && !parse_integer<std::int64_t>(count, options.count, 0, 2, "count", error)) {
+  if (!count.empty()) {
+    if (!parse_integer<std::int64_t>(count, options.count, INT64_MIN, INT64_MAX, "count", error)) {
+      return false;
+    }
+    const kvh_request request{KVH_ENTHALPY, options.count, KVH_MOLAR, KVH_INVALID_RAISE};
+    kvh_problem problem;
+    if (kvh_check(&request, 300.0, 0.79, 0.21, &problem) != 0) {
+      error = refusal("--count", problem);
+      return false;
+    }
+  }
+  if (!digits.empty() && !parse_integer<int>(digits, options.digits, 1, 17, "digits", error)) {
     return false;
+  }
+  if (exact) {
+    options.digits = 0;
   }
   if (!basis.empty() && basis != "molar" && basis != "mass") {
     error = "basis " + in_quotes(basis) + " is not molar or mass";

@@ -3,6 +3,7 @@
 #define KAVENDIL_EVAL_OPTIONS_H
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,6 @@ namespace kavendil::eval {
 
 // Longest temperature range printed; guards against a step far too small.
 inline constexpr std::int64_t max_rows = 1000000;
-
-// How far the mole fractions may sum from 1 without a warning.
-inline constexpr double sum_tolerance = 1e-6;
 
 enum class Mode {
   table,   // the properties at the given states (the default)
@@ -22,20 +20,26 @@ enum class Mode {
   help,    // --help
 };
 
+// With no -T: the gas at temperatures where every gas correlation holds,
+// and the liquid's viscosity in a block of its own, at its own.
+inline constexpr double gas_temperatures[] = {250.0, 273.15, 300.0}; // K
+inline constexpr double liquid_temperatures[] = {65.0, 70.0, 75.0};  // K
+
 struct Options {
   Mode mode = Mode::table;
-  std::vector<double> temperatures{200.0, 273.15, 300.0, 500.0, 1000.0}; // K
-  double z1 = 0.79;                                                      // nitrogen
-  double z2 = 0.21;                                                      // oxygen
+  bool default_temperatures = true; // no -T: the gas and the liquid blocks
+  std::vector<double> temperatures{std::begin(gas_temperatures), std::end(gas_temperatures)};
+  double z1 = 0.79; // nitrogen
+  double z2 = 0.21; // oxygen
   std::int64_t count = 2;
   bool csv = false;
   bool mass = false;      // --basis mass: per kilogram instead of per mole
+  int digits = 6;         // --digits N: significant digits in the table; 0: --exact
   std::string module;     // empty: the default search
   std::string cases_file; // --check FILE; empty: the data installed with the evaluator
   std::string other;      // --compare OTHER
   std::uint64_t ulps = 0; // --ulps K
   std::string help;       // the text of --help
-  std::string warning;    // about the composition, for stderr; empty if none
 };
 
 // Parses argv; on bad input returns false with a one-line reason in error.

@@ -1,181 +1,177 @@
 #include "table.h"
 
-#include "grid.h"
+#include "kavendil_host.h"
 #include "text.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace kavendil::eval {
 namespace {
 
-using host::ExportInfo;
-
-struct Range {
-  double low, high; // K
-  [[nodiscard]] bool holds(double T) const { return T >= low && T <= high; }
-};
-
-struct Validity {
-  const char *export_name;
-  const char *phase; // what the correlation describes
-  Range nitrogen, oxygen;
-};
-
-// tools/loader/validity.txt, the one table of where each correlation holds.
-constexpr Validity validity_table[] = {
-#include "validity_table.inc"
-};
-
-const Validity *validity_of(const ExportInfo &info) {
-  for (const Validity &v : validity_table) {
-    if (info.name == std::string_view(v.export_name)) {
-      return &v;
-    }
-  }
-  return nullptr;
-}
-
-// Where the correlation behind an export holds for the components that
-// enter its result (non-zero fractions among those the count sums); none
-// when its result does not depend on the temperature.
-std::optional<Range> validity_range(const ExportInfo &info, const Options &options) {
-  const Validity *v = validity_of(info);
-  const std::int64_t summed = info.reads_count ? options.count : 2;
-  const bool nitrogen = v != nullptr && summed >= 1 && options.z1 != 0.0;
-  const bool oxygen = v != nullptr && summed >= 2 && options.z2 != 0.0;
-  if (!nitrogen || !oxygen) {
-    return nitrogen ? std::optional(v->nitrogen) : oxygen ? std::optional(v->oxygen) : std::nullopt;
-  }
-  return Range{std::max(v->nitrogen.low, v->oxygen.low),
-               std::min(v->nitrogen.high, v->oxygen.high)};
-}
-
-// "cp 250 K to 1100 K (ideal gas)".
-std::string describe(const ExportInfo &info, const Range &range) {
-  return std::string(info.property) + " " + number(range.low) + " K to " + number(range.high) +
-         " K (" + validity_of(info)->phase + ")";
-}
-
-// The columns in the order they are printed: an export each, with the
+// The columns in the order they are printed: a property each, with the
 // symbol its header shows.
 struct Column {
-  const ExportInfo &info;
+  int property; // enum kvh_property
   const char *symbol;
 };
-const std::array<Column, 5> columns{{{host::export_of(&host::Exports::molar_mass), "M"},
-                                     {host::export_of(&host::Exports::heat_capacity), "cp"},
-                                     {host::export_of(&host::Exports::heat_capacity_cv), "cv"},
-                                     {host::export_of(&host::Exports::enthalpy), "H"},
-                                     {host::export_of(&host::Exports::viscosity), "mu"}}};
+constexpr std::array<Column, 5> columns{{{KVH_MOLAR_MASS, "M"},
+                                         {KVH_CP, "cp"},
+                                         {KVH_CV, "cv"},
+                                         {KVH_ENTHALPY, "H"},
+                                         {KVH_VISCOSITY, "mu"}}};
+constexpr std::size_t viscosity_column = 4;
 
-// A column's unit: per kilogram on the mass basis for the values in kJ per mole.
-std::string unit(const Column &column, bool mass) {
-  std::string text = column.info.unit;
-  if (mass && text.starts_with("kJ/")) {
-    text.replace(text.find("mol"), 3, "kg");
-  }
-  return text;
+// Per kilogram where the property has a mass basis and it was asked for;
+// the molar mass and the viscosity are the same on both.
+int basis_of(const Column &column, const Options &options) {
+  return options.mass && kvh_export(column.property)->mass_unit != nullptr ? KVH_MASS : KVH_MOLAR;
+}
+
+std::string unit(const Column &column, const Options &options) {
+  const kvh_export_info *info = kvh_export(column.property);
+  return basis_of(column, options) == KVH_MASS ? info->mass_unit : info->unit;
 }
 
 // "cp_kJ_per_mol_K" from "cp" and "kJ/(mol K)".
-std::string csv_name(const Column &column, bool mass) {
+std::string csv_name(const Column &column, const Options &options) {
   std::string name = std::string(column.symbol) + "_";
-  for (const char c : unit(column, mass)) {
+  for (const char c : unit(column, options)) {
     name += c == '/' ? "_per_" : c == ' ' ? "_" : c == '(' || c == ')' ? "" : std::string(1, c);
   }
   return name;
 }
 
-using Row = std::array<double, columns.size()>;
+// One column over the temperatures, through the host library: the values
+// and how many lie outside the range where the correlation holds.
+struct Values {
+  std::vector<double> values;
+  std::int64_t outside = 0;
+  double first_outside = 0.0;
+};
 
-// One state through all five exports as a host calls them. On the mass
-// basis a value in kJ per mole times 1000 g/kg, divided by the module's own
-// molar mass, is the value per kilogram.
-Row evaluate(const host::Exports &exports, double T, const Options &options) {
-  Row row{};
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    row[k] = grid::call(exports, {&columns[k].info, options.count}, {T, options.z1, options.z2});
+bool evaluate(const kvh_module &module, const Column &column, const std::vector<double> &T,
+              const Options &options, Values &out, std::string &error) {
+  out.values.assign(T.size(), 0.0);
+  const kvh_request request{column.property, options.count, basis_of(column, options),
+                            KVH_INVALID_RAISE};
+  kvh_grid grid;
+  kvh_grid_1d(&grid, static_cast<std::int64_t>(T.size()), T.data(), sizeof(double), &options.z1, 0,
+              &options.z2, 0, out.values.data(), sizeof(double));
+  kvh_report report;
+  if (kvh_evaluate(&module, &request, &grid, &report) != 0) {
+    char text[512];
+    kvh_message(&report.refusal, text, sizeof text);
+    error = text;
+    return false;
   }
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    row[k] =
-        unit(columns[k], options.mass) == columns[k].info.unit ? row[k] : row[k] * 1000.0 / row[0];
+  out.outside = report.outside;
+  out.first_outside = report.first_outside.value;
+  return true;
+}
+
+// "kavendil-eval: warning: cp: the correlation holds from 250 K to 1100 K
+// (ideal gas); 2 of 5 temperatures lie outside it, the first 200 K".
+void warn(const Column &column, const Values &v, std::size_t total) {
+  std::fprintf(stderr,
+               "kavendil-eval: warning: %s; %lld of %zu temperatures lie outside it, the first %s "
+               "K\n",
+               kvh_range_text(column.property), static_cast<long long>(v.outside), total,
+               number(v.first_outside).c_str());
+}
+
+std::string shown(double value, const Options &options) { return number(value, options.digits); }
+
+// One table of the given columns over the temperatures, the cells marked
+// where the correlation does not hold; returns which columns were marked.
+std::array<bool, columns.size()> print_table(const std::vector<std::size_t> &which,
+                                             const std::vector<double> &T,
+                                             const std::array<Values, columns.size()> &values,
+                                             const Options &options) {
+  std::printf("%12s", "T [K]");
+  for (const std::size_t k : which) {
+    const std::string head =
+        std::string(columns[k].symbol) + " [" + unit(columns[k], options) + "]";
+    std::printf(" %22s ", head.c_str());
   }
-  return row;
+  std::array<bool, columns.size()> marked{};
+  for (std::size_t i = 0; i < T.size() && std::ferror(stdout) == 0; ++i) {
+    std::printf("\n%12s", number(T[i]).c_str());
+    for (const std::size_t k : which) {
+      const bool outside =
+          kvh_outside_range(columns[k].property, options.count, T[i], options.z1, options.z2) != 0;
+      marked[k] = marked[k] || outside;
+      std::printf(" %22s%c", shown(values[k].values[i], options).c_str(), outside ? '*' : ' ');
+    }
+  }
+  std::printf("\n");
+  return marked;
 }
 
 } // namespace
 
-void print_properties(const host::Exports &exports, const Options &options,
-                      const std::string &module_path) {
-  const std::vector<double> &temperatures = options.temperatures;
-  std::vector<Row> rows;
-  rows.reserve(temperatures.size());
-  for (const double T : temperatures) {
-    rows.push_back(evaluate(exports, T, options));
-  }
-  std::array<std::optional<Range>, columns.size()> ranges;
+bool print_properties(const kvh_module &module, const Options &options,
+                      const std::string &module_path, std::string &error) {
+  const std::vector<double> &T = options.temperatures;
+  // With no -T the liquid's viscosity has a block of its own, at its own
+  // temperatures; the gas table leaves it out.
+  const bool liquid_block = options.default_temperatures && !options.csv;
+  const std::vector<double> liquid(std::begin(liquid_temperatures), std::end(liquid_temperatures));
+  std::array<Values, columns.size()> values;
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    ranges[k] = validity_range(columns[k].info, options);
-    const auto outside = std::count_if(temperatures.begin(), temperatures.end(),
-                                       [&](double T) { return ranges[k] && !ranges[k]->holds(T); });
-    if (outside > 0) {
-      std::fprintf(stderr,
-                   "kavendil-eval: warning: %zu of %zu temperatures lie outside the range where "
-                   "the correlation holds: %s\n",
-                   static_cast<std::size_t>(outside), temperatures.size(),
-                   describe(columns[k].info, *ranges[k]).c_str());
+    const std::vector<double> &at = liquid_block && k == viscosity_column ? liquid : T;
+    if (!evaluate(module, columns[k], at, options, values[k], error)) {
+      return false;
+    }
+    if (values[k].outside > 0) {
+      warn(columns[k], values[k], at.size());
     }
   }
   if (options.csv) {
     std::printf("T_K");
     for (const Column &column : columns) {
-      std::printf(",%s", csv_name(column, options.mass).c_str());
+      std::printf(",%s", csv_name(column, options).c_str());
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::printf("\n%s", number(temperatures[i]).c_str());
-      for (const double v : rows[i]) {
-        std::printf(",%s", number(v).c_str());
+    for (std::size_t i = 0; i < T.size() && std::ferror(stdout) == 0; ++i) {
+      std::printf("\n%s", number(T[i]).c_str());
+      for (const Values &v : values) {
+        std::printf(",%s", number(v.values[i]).c_str());
       }
     }
     std::printf("\n");
-    return;
+    return true;
   }
 
-  std::printf("module: %s\ncomposition: z(N2) = %s, z(O2) = %s; count = %lld%s\n%12s",
+  std::printf("module: %s\ncomposition: z(N2) = %s, z(O2) = %s; count = %lld%s\n",
               module_path.c_str(), number(options.z1).c_str(), number(options.z2).c_str(),
-              static_cast<long long>(options.count), options.mass ? "; per kilogram" : "", "T [K]");
-  for (const Column &column : columns) {
-    const std::string head = std::string(column.symbol) + " [" + unit(column, options.mass) + "]";
-    std::printf(&column == columns.data() ? " %16s " : " %18s ", head.c_str());
+              static_cast<long long>(options.count), options.mass ? "; per kilogram" : "");
+  std::vector<std::size_t> gas{0, 1, 2, 3};
+  if (!liquid_block) {
+    gas.push_back(viscosity_column);
   }
-  std::array<bool, columns.size()> marked{};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::printf("\n%12s", number(temperatures[i]).c_str());
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const bool outside = ranges[k] && !ranges[k]->holds(temperatures[i]);
-      marked[k] = marked[k] || outside;
-      std::printf(k == 0 ? " %16s%c" : " %18s%c", number(rows[i][k], 10).c_str(),
-                  outside ? '*' : ' ');
-    }
+  std::array<bool, columns.size()> marked = print_table(gas, T, values, options);
+  if (liquid_block) {
+    std::printf("The liquid:\n");
+    const std::array<bool, columns.size()> liquid_marked =
+        print_table({viscosity_column}, liquid, values, options);
+    marked[viscosity_column] = liquid_marked[viscosity_column];
   }
   // The reference is 273.15 as a float, 273.1499938964844 K: at T = 273.15
   // the enthalpy is about 1.8e-7 kJ/mol, not 0, which the note says.
-  std::printf("\ncv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K held as a float,\n"
+  std::printf("cv is cp - 0.00813433 kJ/(mol K); H is relative to 273.15 K held as a float,\n"
               "273.1499938964844 K, so H(273.15 K) is not exactly 0.\n%s",
               options.mass ? "Per kilogram: a value in kJ per mole times 1000 g/kg, divided by M.\n"
                            : "");
   const char *heading = "* outside the temperatures where the correlation holds:\n";
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (marked[k]) {
-      std::printf("%s  %s\n", heading, describe(columns[k].info, *ranges[k]).c_str());
+      std::printf("%s  %s\n", heading, kvh_range_text(columns[k].property));
       heading = "";
     }
   }
+  return true;
 }
 
 } // namespace kavendil::eval

@@ -1,0 +1,294 @@
+// kvh_evaluate over grids: every value the bits of one raw call of the
+// export (made here, as any host makes it), the whole grid checked before
+// anything is written, the mass basis, NaN for invalid states on request,
+// and the inverse of the enthalpy.
+#include "kavendil_host.h"
+#include "module_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+const kvh_module &module() {
+  static const kvh_module loaded = [] {
+    kvh_module m{};
+    char error[1024] = "";
+    if (kvh_module_load(&m, kavendil::test::module_path().c_str(), error, sizeof error) != 0) {
+      ADD_FAILURE() << error;
+    }
+    return m;
+  }();
+  return loaded;
+}
+
+// One raw call: T at X(1), the fractions at X(3), X(4).
+double raw(int property, std::int64_t count, double T, double z1, double z2) {
+  const double X[4] = {T, 0.0, z1, z2};
+  const std::int64_t state[3] = {1, 2, 3};
+  const std::int64_t composition[1] = {3};
+  const std::int64_t iout = 1;
+  double Y = 0.0;
+  module().routines[property](X, &count, &Y, nullptr,
+                              property == KVH_MOLAR_MASS ? composition : state, &iout, nullptr);
+  return Y;
+}
+
+std::uint64_t bits(double v) { return kavendil::test::bits(v); }
+
+std::string message_of(const kvh_problem &p) {
+  char text[512];
+  kvh_message(&p, text, sizeof text);
+  return text;
+}
+
+kvh_request request(int property, std::int64_t count = 2, int basis = KVH_MOLAR,
+                    int invalid = KVH_INVALID_RAISE) {
+  return {property, count, basis, invalid};
+}
+
+TEST(HostLoops, BroadcastGridGivesTheRawCallsBits) {
+  // T of shape (3) against compositions of shape (2, 2): a grid (2, 3).
+  const double T[3] = {250.0, 275.5, 300.0};
+  const double z[2][2] = {{0.79, 0.21}, {0.5, 0.5}};
+  double out[2][3];
+  kvh_grid grid{};
+  grid.ndim = 2;
+  grid.shape[0] = 2;
+  grid.shape[1] = 3;
+  grid.T = {T, 1, {0, sizeof(double)}};
+  grid.z1 = {&z[0][0], 1, {2 * sizeof(double), 0}};
+  grid.z2 = {&z[0][1], 1, {2 * sizeof(double), 0}};
+  grid.out = &out[0][0];
+  grid.out_strides[0] = 3 * sizeof(double);
+  grid.out_strides[1] = sizeof(double);
+  for (int property = 0; property < KVH_EXPORTS; ++property) {
+    for (std::int64_t count = 0; count <= 2; ++count) {
+      const kvh_request q = request(property, count);
+      kvh_report report;
+      ASSERT_EQ(kvh_evaluate(&module(), &q, &grid, &report), 0) << message_of(report.refusal);
+      for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          SCOPED_TRACE(::testing::Message() << property << " " << count << " " << i << " " << j);
+          EXPECT_EQ(bits(out[i][j]), bits(raw(property, count, T[j], z[i][0], z[i][1])));
+        }
+      }
+    }
+  }
+}
+
+TEST(HostLoops, UnalignedAndNegativeStrides) {
+  // Inputs at odd byte offsets, read through memcpy; a reversed output.
+  alignas(8) unsigned char buffer[1 + 3 * sizeof(double)];
+  const double T[3] = {260.0, 270.0, 280.0};
+  std::memcpy(buffer + 1, T, sizeof T);
+  const double z1 = 0.79, z2 = 0.21;
+  double out[3] = {0.0, 0.0, 0.0};
+  kvh_grid grid;
+  kvh_grid_1d(&grid, 3, reinterpret_cast<const double *>(buffer + 1), sizeof(double), &z1, 0, &z2,
+              0, &out[2], -static_cast<std::ptrdiff_t>(sizeof(double)));
+  const kvh_request q = request(KVH_CP);
+  ASSERT_EQ(kvh_evaluate(&module(), &q, &grid, nullptr), 0);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(bits(out[2 - j]), bits(raw(KVH_CP, 2, T[j], z1, z2)));
+  }
+}
+
+TEST(HostLoops, RefusalWritesNothingAndNamesTheElement) {
+  struct Row {
+    double T[4];
+    double z1, z2;
+    const char *message;
+  };
+  const Row rows[] = {
+      {{300, 300, 300, -5}, 0.79, 0.21, "T[3] = -5 K: a temperature must lie above 0 K"},
+      {{300, 0, 300, 300}, 0.79, 0.21, "T[1] = 0 K: a temperature must lie above 0 K"},
+      {{300, nan, 300, 300}, 0.79, 0.21, "T[1] = nan: not a finite number"},
+      {{300, 300, 1e308, HUGE_VAL}, 0.79, 0.21, "T[3] = inf: not a finite number"},
+      {{300, 300, 300, 300}, 1.5, 0.21, "z_N2 = 1.5: a mole fraction must lie between 0 and 1"},
+      {{300, 300, 300, 300}, -0.0, 1.0, ""}, // -0 is a fraction of 0
+      {{300, 300, 300, 300}, 0.79, nan, "z_O2 = nan: not a finite number"},
+      {{300, 300, 300, 300}, 0.79, 0.2100001, ""},
+      {{300, 300, 300, 300}, 0.79, 0.2099999, ""},
+      {{300, 300, 300, 300},
+       0.79,
+       0.21001,
+       "z_N2 + z_O2 = 1.00001: the mole fractions must sum to 1 within 1e-06"},
+      {{300, 300, 300, 300},
+       0.79,
+       0.20999,
+       "z_N2 + z_O2 = 0.99999: the mole fractions must sum to 1 within 1e-06"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.message);
+    double out[4] = {-1.0, -1.0, -1.0, -1.0};
+    kvh_grid grid;
+    kvh_grid_1d(&grid, 4, row.T, sizeof(double), &row.z1, 0, &row.z2, 0, out, sizeof(double));
+    const kvh_request q = request(KVH_ENTHALPY);
+    kvh_report report;
+    const int status = kvh_evaluate(&module(), &q, &grid, &report);
+    if (*row.message == '\0') {
+      EXPECT_EQ(status, 0) << message_of(report.refusal);
+      continue;
+    }
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(message_of(report.refusal), row.message);
+    for (const double v : out) {
+      EXPECT_EQ(v, -1.0);
+    }
+  }
+}
+
+TEST(HostLoops, RequestRefusals) {
+  struct Row {
+    kvh_request q;
+    const char *message;
+  };
+  const Row rows[] = {
+      {request(KVH_ENTHALPY, -1), "count = -1: the count must be 0, 1 or 2"},
+      {request(KVH_VISCOSITY, 3), "count = 3: the count must be 0, 1 or 2"},
+      {request(KVH_CP, 3), "count = 3: the count must be 0, 1 or 2"},
+      {request(KVH_VISCOSITY, 2, KVH_MASS), "basis = mass: the viscosity has no mass basis"},
+      {request(KVH_MOLAR_MASS, 2, KVH_MASS), "basis = mass: the molar mass has no mass basis"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.message);
+    double out = -1.0;
+    kvh_report report;
+    EXPECT_EQ(kvh_evaluate_one(&module(), &row.q, 300.0, 0.79, 0.21, &out, &report), -1);
+    EXPECT_EQ(message_of(report.refusal), row.message);
+    EXPECT_EQ(out, -1.0);
+    kvh_problem p;
+    EXPECT_EQ(kvh_check(&row.q, 300.0, 0.79, 0.21, &p), -1);
+    EXPECT_EQ(message_of(p), row.message);
+  }
+  const kvh_request unknown = request(7);
+  kvh_report report;
+  double out = 0.0;
+  EXPECT_EQ(kvh_evaluate_one(&module(), &unknown, 300.0, 0.79, 0.21, &out, &report), -1);
+  EXPECT_EQ(report.refusal.code, KVH_BAD_CALL);
+}
+
+TEST(HostLoops, MassBasisFromTheModulesOwnMolarMass) {
+  const double T = 287.5, z1 = 0.6, z2 = 0.4;
+  for (const int property : {KVH_CP, KVH_CV, KVH_ENTHALPY}) {
+    const kvh_request q = request(property, 2, KVH_MASS);
+    double out = 0.0;
+    ASSERT_EQ(kvh_evaluate_one(&module(), &q, T, z1, z2, &out, nullptr), 0);
+    const double expected =
+        raw(property, 2, T, z1, z2) * 1000.0 / raw(KVH_MOLAR_MASS, 2, 0.0, z1, z2);
+    EXPECT_EQ(bits(out), bits(expected));
+  }
+}
+
+TEST(HostLoops, InvalidStatesGiveNanOnRequest) {
+  const double T[4] = {300.0, -1.0, 290.0, nan};
+  const double z1 = 0.79, z2 = 0.21;
+  double out[4];
+  kvh_grid grid;
+  kvh_grid_1d(&grid, 4, T, sizeof(double), &z1, 0, &z2, 0, out, sizeof(double));
+  const kvh_request q = request(KVH_CP, 2, KVH_MOLAR, KVH_INVALID_NAN);
+  kvh_report report;
+  ASSERT_EQ(kvh_evaluate(&module(), &q, &grid, &report), 0);
+  EXPECT_EQ(report.invalid, 2);
+  EXPECT_EQ(message_of(report.refusal), "T[1] = -1 K: a temperature must lie above 0 K");
+  EXPECT_EQ(bits(out[0]), bits(raw(KVH_CP, 2, 300.0, z1, z2)));
+  EXPECT_TRUE(std::isnan(out[1]));
+  EXPECT_EQ(bits(out[2]), bits(raw(KVH_CP, 2, 290.0, z1, z2)));
+  EXPECT_TRUE(std::isnan(out[3]));
+}
+
+TEST(HostLoops, OutsideTheRangeCountedWithTheFirstLocation) {
+  const double T[5] = {300.0, 200.0, 260.0, 1200.0, 100.0};
+  const double z1 = 0.79, z2 = 0.21;
+  double out[5];
+  kvh_grid grid;
+  kvh_grid_1d(&grid, 5, T, sizeof(double), &z1, 0, &z2, 0, out, sizeof(double));
+  const kvh_request q = request(KVH_CP);
+  kvh_report report;
+  ASSERT_EQ(kvh_evaluate(&module(), &q, &grid, &report), 0);
+  EXPECT_EQ(report.outside, 3);
+  EXPECT_EQ(report.first_outside.state, 1);
+  EXPECT_EQ(report.first_outside.ndim, 1);
+  EXPECT_EQ(report.first_outside.index[0], 1);
+  EXPECT_EQ(report.first_outside.value, 200.0);
+}
+
+TEST(HostLoops, EmptyGridWritesNothing) {
+  const double z1 = 0.79, z2 = 0.21;
+  kvh_grid grid;
+  kvh_grid_1d(&grid, 0, nullptr, 0, &z1, 0, &z2, 0, nullptr, 0);
+  const kvh_request q = request(KVH_CP);
+  EXPECT_EQ(kvh_evaluate(&module(), &q, &grid, nullptr), 0);
+}
+
+// The inverse: for h = H(T), the T' found has H(T') == h and lies within a
+// few doubles of T where the enthalpy is steep.
+TEST(HostInverse, RoundTripsTheModulesEnthalpy) {
+  const double z1 = 0.79, z2 = 0.21;
+  const kvh_request q = request(KVH_TEMPERATURE_FROM_ENTHALPY);
+  for (double T = 200.0; T <= 1000.0; T += 37.25) {
+    SCOPED_TRACE(T);
+    const double h = raw(KVH_ENTHALPY, 2, T, z1, z2);
+    double found = 0.0;
+    kvh_report report;
+    ASSERT_EQ(kvh_evaluate_one(&module(), &q, h, z1, z2, &found, &report), 0)
+        << message_of(report.refusal);
+    EXPECT_EQ(bits(raw(KVH_ENTHALPY, 2, found, z1, z2)), bits(h));
+    EXPECT_LE(kavendil::test::ulp_distance(found, T), 4u);
+  }
+}
+
+TEST(HostInverse, MassBasisRoundTrips) {
+  const double z1 = 0.5, z2 = 0.5, T = 321.0;
+  const double M = raw(KVH_MOLAR_MASS, 2, 0.0, z1, z2);
+  const double h = raw(KVH_ENTHALPY, 2, T, z1, z2) * 1000.0 / M;
+  const kvh_request q = request(KVH_TEMPERATURE_FROM_ENTHALPY, 2, KVH_MASS);
+  double found = 0.0;
+  ASSERT_EQ(kvh_evaluate_one(&module(), &q, h, z1, z2, &found, nullptr), 0);
+  EXPECT_EQ(bits(raw(KVH_ENTHALPY, 2, found, z1, z2) * 1000.0 / M), bits(h));
+}
+
+TEST(HostInverse, RefusesWhatNoTemperatureGives) {
+  const kvh_request q = request(KVH_TEMPERATURE_FROM_ENTHALPY);
+  struct Row {
+    double h, z1, z2;
+    const char *starts;
+  };
+  const Row rows[] = {
+      {HUGE_VAL, 0.79, 0.21, "h = inf: not a finite number"},
+      {nan, 0.79, 0.21, "h = nan: not a finite number"},
+      {1e6, 0.79, 0.21, "h = 1e+06 kJ/mol lies outside "},
+      {-1e6, 0.79, 0.21, "h = -1e+06 kJ/mol lies outside "},
+      {1.0, 0.79, 0.3, "z_N2 + z_O2 = 1.09: the mole fractions must sum to 1 within 1e-06"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.starts);
+    double out = -1.0;
+    kvh_report report;
+    EXPECT_EQ(kvh_evaluate_one(&module(), &q, row.h, row.z1, row.z2, &out, &report), -1);
+    EXPECT_EQ(message_of(report.refusal).rfind(row.starts, 0), 0u) << message_of(report.refusal);
+    EXPECT_EQ(out, -1.0);
+  }
+  // The bounds are the module's enthalpies at 0 K and at the top of the
+  // rising range, which lies between oxygen's peak and nitrogen's.
+  kvh_report report;
+  double out = 0.0;
+  ASSERT_EQ(kvh_evaluate_one(&module(), &q, 1e6, 0.79, 0.21, &out, &report), -1);
+  EXPECT_EQ(bits(report.refusal.low), bits(raw(KVH_ENTHALPY, 2, 0.0, 0.79, 0.21)));
+  EXPECT_GT(report.refusal.top, 1500.0);
+  EXPECT_LT(report.refusal.top, 1700.0);
+  EXPECT_EQ(bits(report.refusal.high), bits(raw(KVH_ENTHALPY, 2, report.refusal.top, 0.79, 0.21)));
+  const std::string text = message_of(report.refusal);
+  EXPECT_EQ(text.substr(text.size() - 31), "where the enthalpy rises with T");
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// The host library's rules, through its C interface: the messages, the
+// numbers in them, the -T syntax and its row limit, and the loops over
+// grids against raw calls of the module written out here.
+#include "kavendil_host.h"
+#include "module_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::string message_of(const kvh_problem &p) {
+  char text[512];
+  kvh_message(&p, text, sizeof text);
+  return text;
+}
+
+kvh_problem problem(int code, int property, int operand, double value,
+                    std::vector<std::int64_t> index = {}) {
+  kvh_problem p{};
+  p.code = code;
+  p.property = property;
+  p.operand = operand;
+  p.value = value;
+  p.state = -1;
+  p.ndim = static_cast<int>(index.size());
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    p.index[k] = index[k];
+  }
+  return p;
+}
+
+TEST(HostMessages, OneTableInTheUsersTerms) {
+  struct Row {
+    kvh_problem problem;
+    const char *expected;
+  };
+  kvh_problem count = problem(KVH_COUNT, KVH_ENTHALPY, KVH_OPERAND_NONE, 0.0);
+  count.index[0] = 3;
+  kvh_problem huge_count = count;
+  huge_count.index[0] = INT64_MIN;
+  kvh_problem outside = problem(KVH_H_OUTSIDE, KVH_TEMPERATURE_FROM_ENTHALPY, KVH_OPERAND_T, 99.0);
+  outside.low = -7.5;
+  outside.high = 50.25;
+  outside.top = 1561.2345678;
+  kvh_problem outside_mass = outside;
+  outside_mass.basis = KVH_MASS;
+  const Row rows[] = {
+      {problem(KVH_T_NOT_ABOVE_ZERO, KVH_CP, KVH_OPERAND_T, -5.0),
+       "T = -5 K: a temperature must lie above 0 K"},
+      {problem(KVH_T_NOT_ABOVE_ZERO, KVH_CP, KVH_OPERAND_T, -0.0),
+       "T = -0 K: a temperature must lie above 0 K"},
+      {problem(KVH_T_NOT_FINITE, KVH_CP, KVH_OPERAND_T, nan, {3}),
+       "T[3] = nan: not a finite number"},
+      {problem(KVH_T_NOT_FINITE, KVH_CP, KVH_OPERAND_T, -inf), "T = -inf: not a finite number"},
+      {problem(KVH_Z_OUTSIDE, KVH_CV, KVH_OPERAND_Z1, 1.5, {2, 1}),
+       "z_N2[2, 1] = 1.5: a mole fraction must lie between 0 and 1"},
+      {problem(KVH_Z_OUTSIDE, KVH_CV, KVH_OPERAND_Z2, -0.1),
+       "z_O2 = -0.1: a mole fraction must lie between 0 and 1"},
+      {problem(KVH_Z_NOT_FINITE, KVH_CV, KVH_OPERAND_Z2, inf, {0}),
+       "z_O2[0] = inf: not a finite number"},
+      {problem(KVH_Z_SUM, KVH_CP, KVH_OPERAND_Z1, 0.9),
+       "z_N2 + z_O2 = 0.9: the mole fractions must sum to 1 within 1e-06"},
+      {problem(KVH_Z_SUM, KVH_CP, KVH_OPERAND_Z1, 0.30000000000000004, {4}),
+       "z_N2[4] + z_O2[4] = 0.30000000000000004: the mole fractions must sum to 1 within 1e-06"},
+      {count, "count = 3: the count must be 0, 1 or 2"},
+      {huge_count, "count = -9223372036854775808: the count must be 0, 1 or 2"},
+      {problem(KVH_NO_MASS_BASIS, KVH_VISCOSITY, KVH_OPERAND_NONE, 0.0),
+       "basis = mass: the viscosity has no mass basis"},
+      {problem(KVH_NO_MASS_BASIS, KVH_MOLAR_MASS, KVH_OPERAND_NONE, 0.0),
+       "basis = mass: the molar mass has no mass basis"},
+      {problem(KVH_H_NOT_FINITE, KVH_TEMPERATURE_FROM_ENTHALPY, KVH_OPERAND_T, inf, {1}),
+       "h[1] = inf: not a finite number"},
+      {outside,
+       "h = 99 kJ/mol lies outside -7.5 to 50.25 kJ/mol, the enthalpies from 0 K to 1561.23 "
+       "K where the enthalpy rises with T"},
+      {outside_mass, "h = 99 kJ/kg lies outside -7.5 to 50.25 kJ/kg, the enthalpies from 0 K to "
+                     "1561.23 K where the enthalpy rises with T"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(message_of(row.problem), row.expected);
+  }
+}
+
+TEST(HostMessages, CutToTheBufferAndSizedLikeSnprintf) {
+  const kvh_problem p = problem(KVH_T_NOT_ABOVE_ZERO, KVH_CP, KVH_OPERAND_T, -5.0);
+  const std::string full = "T = -5 K: a temperature must lie above 0 K";
+  char small[8];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(kvh_message(&p, small, sizeof small), full.size());
+  EXPECT_STREQ(small, full.substr(0, 7).c_str());
+  EXPECT_EQ(kvh_message(&p, nullptr, 0), full.size());
+}
+
+TEST(HostNumbers, ShortestDecimalThatReadsBack) {
+  struct Row {
+    double value;
+    const char *text;
+  };
+  const Row rows[] = {
+      {0.1, "0.1"},
+      {1e-6, "1e-06"},
+      {1.00001, "1.00001"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-0.0, "-0"},
+      {300.0, "300"},
+      {1e20, "1e+20"},
+      {123456789012.0, "123456789012"},
+      {0.0001, "1e-04"},
+      {0.001, "0.001"},
+      {-2.5e-7, "-2.5e-07"},
+      {1234.5, "1234.5"},
+      {273.1499938964844, "273.1499938964844"},
+      {1e308, "1e+308"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+      {nan, "nan"},
+      {-nan, "nan"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text);
+    char text[40];
+    EXPECT_EQ(kvh_format_number(row.value, text, sizeof text), std::strlen(row.text));
+    EXPECT_STREQ(text, row.text);
+  }
+}
+
+TEST(HostTemperatures, SyntaxAndExactRowLimit) {
+  struct Row {
+    const char *text;
+    std::int64_t max_rows;
+    std::int64_t rows; // 0: refused
+    double last;       // the last row, or unused
+    const char *error; // the message when refused
+  };
+  const Row rows[] = {
+      {"300", 10, 1, 300.0, ""},
+      {"300:310:5", 10, 3, 310.0, ""},
+      {"300:309:5", 10, 2, 305.0, ""},
+      {"310:300:-5", 10, 3, 300.0, ""},
+      {"300:300.3:0.1", 10, 4, 300.3, ""},
+      {"1:10:1", 10, 10, 10.0, ""},
+      {"1:11:1", 10, 0, 0.0, "temperature range '1:11:1' has more than 10 rows"},
+      {"1:1000000:1", 1000000, 1000000, 1000000.0, ""},
+      {"1:1000001:1", 1000000, 0, 0.0,
+       "temperature range '1:1000001:1' has more than 1000000 rows"},
+      // (100000.1 - 0.1) / 0.1 is 10^6 steps within rounding: the stop is
+      // reached, 1000001 rows.
+      {"0.1:100000.1:0.1", 1000001, 1000001, 100000.1, ""},
+      {"0.1:100000.1:0.1", 1000000, 0, 0.0,
+       "temperature range '0.1:100000.1:0.1' has more than 1000000 rows"},
+      {"1:1e300:1e-300", 1000000, 0, 0.0,
+       "temperature range '1:1e300:1e-300' has more than 1000000 rows"},
+      {"0", 10, 0, 0.0, "T = 0 K: a temperature must lie above 0 K"},
+      {"-5", 10, 0, 0.0, "T = -5 K: a temperature must lie above 0 K"},
+      {"nan", 10, 0, 0.0, "T = nan: not a finite number"},
+      {"-inf", 10, 0, 0.0, "T = -inf: not a finite number"},
+      {"1e400", 10, 0, 0.0, "temperature '1e400' is beyond the range of a double"},
+      {"abc", 10, 0, 0.0, "temperature 'abc' is not a number"},
+      {"", 10, 0, 0.0, "temperature '' is not a number"},
+      {" 300", 10, 0, 0.0, "temperature ' 300' is not a number"},
+      {"+300", 10, 0, 0.0, "temperature '+300' is not a number"},
+      {"0x12C", 10, 0, 0.0, "temperature '0x12C' is not a number"},
+      {"300:310", 10, 0, 0.0, "temperature range '300:310' is not START:STOP:STEP"},
+      {"1:2:3:4", 10, 0, 0.0, "temperature range '1:2:3:4' is not START:STOP:STEP"},
+      {"300:x:5", 10, 0, 0.0, "temperature range '300:x:5': STOP is not a number"},
+      {"300:inf:5", 10, 0, 0.0, "STOP = inf: not a finite number"},
+      {"300:310:0", 10, 0, 0.0, "temperature range '300:310:0' has a step of zero"},
+      {"310:300:5", 10, 0, 0.0,
+       "temperature range '310:300:5' is empty: the step points away from STOP"},
+      {"-10:10:5", 10, 0, 0.0, "temperature range '-10:10:5' reaches 0 K or below"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text);
+    kvh_temperatures t;
+    char error[512] = "";
+    const int status = kvh_temperatures_parse(row.text, std::strlen(row.text), row.max_rows, &t,
+                                              error, sizeof error);
+    if (row.rows == 0) {
+      EXPECT_EQ(status, -1);
+      EXPECT_STREQ(error, row.error);
+    } else {
+      ASSERT_EQ(status, 0) << error;
+      EXPECT_EQ(t.rows, row.rows);
+      EXPECT_EQ(kvh_temperature_at(&t, t.rows - 1), row.last);
+    }
+  }
+}
+
+TEST(HostTemperatures, LongTextRefusedUnread) {
+  const std::string digits(KVH_TEMPERATURES_MAX_TEXT, '1');
+  kvh_temperatures t;
+  char error[512];
+  // At the cap the text is read: one long number.
+  EXPECT_EQ(kvh_temperatures_parse(digits.data(), digits.size(), 10, &t, error, sizeof error), 0);
+  const std::string longer = digits + ":";
+  EXPECT_EQ(kvh_temperatures_parse(longer.data(), longer.size(), 10, &t, error, sizeof error), -1);
+  EXPECT_STREQ(error, "temperature text of 257 characters is longer than 256");
+  // Not NUL-terminated: only length bytes are read.
+  const char unterminated[3] = {'3', '0', '0'};
+  ASSERT_EQ(kvh_temperatures_parse(unterminated, 2, 10, &t, error, sizeof error), 0);
+  EXPECT_EQ(t.start, 30.0);
+}
+
+TEST(HostTables, GeneratedFromTheDataFiles) {
+  const char *const names[] = {"XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM",
+                               "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"};
+  for (int k = 0; k < KVH_EXPORTS; ++k) {
+    EXPECT_STREQ(kvh_export(k)->name, names[k]);
+    EXPECT_EQ(kvh_find_export(names[k]), k);
+  }
+  EXPECT_EQ(kvh_export(5), nullptr);
+  EXPECT_EQ(kvh_export(-1), nullptr);
+  EXPECT_EQ(kvh_find_export("pow"), -1);
+  EXPECT_EQ(kvh_export(KVH_MOLAR_MASS)->state_layout, 0);
+  EXPECT_EQ(kvh_export(KVH_ENTHALPY)->reads_count, 1);
+  EXPECT_EQ(kvh_export(KVH_CP)->reads_count, 0);
+  EXPECT_STREQ(kvh_export(KVH_CP)->unit, "kJ/(mol K)");
+  EXPECT_STREQ(kvh_export(KVH_CP)->mass_unit, "kJ/(kg K)");
+  EXPECT_EQ(kvh_export(KVH_VISCOSITY)->mass_unit, nullptr);
+  EXPECT_EQ(kvh_validity_of(KVH_MOLAR_MASS), nullptr);
+  const kvh_validity *mu = kvh_validity_of(KVH_VISCOSITY);
+  ASSERT_NE(mu, nullptr);
+  EXPECT_EQ(mu->low[0], 63.0);
+  EXPECT_EQ(mu->high[1], 90.0);
+  EXPECT_STREQ(kvh_range_text(KVH_CP),
+               "cp: the correlation holds from 250 K to 1100 K (ideal gas)");
+  EXPECT_STREQ(kvh_range_text(KVH_VISCOSITY),
+               "viscosity: the correlation holds from 63 K to 80 K for nitrogen, 55 K to 90 K for "
+               "oxygen (liquid)");
+  EXPECT_STREQ(kvh_range_text(KVH_TEMPERATURE_FROM_ENTHALPY), kvh_range_text(KVH_ENTHALPY));
+  EXPECT_EQ(kvh_range_text(KVH_MOLAR_MASS), nullptr);
+}
+
+TEST(HostTables, RangeOfTheComponentsThatEnter) {
+  struct Row {
+    int property;
+    std::int64_t count;
+    double T, z1, z2;
+    int outside;
+  };
+  const Row rows[] = {
+      {KVH_CP, 2, 250.0, 0.79, 0.21, 0},       {KVH_CP, 2, 249.99, 0.79, 0.21, 1},
+      {KVH_CP, 0, 200.0, 0.79, 0.21, 1}, // cp sums both whatever the count
+      {KVH_ENTHALPY, 0, 200.0, 0.79, 0.21, 0}, {KVH_ENTHALPY, 1, 200.0, 0.0, 1.0, 0},
+      {KVH_VISCOSITY, 2, 85.0, 1.0, 0.0, 1},   {KVH_VISCOSITY, 2, 85.0, 0.0, 1.0, 0},
+      {KVH_VISCOSITY, 1, 85.0, 0.0, 1.0, 0},   {KVH_MOLAR_MASS, 2, 1e300, 0.79, 0.21, 0},
+      {KVH_CP, 2, nan, 0.79, 0.21, 0}, // refused before any range is asked
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.property << " " << row.count << " " << row.T);
+    EXPECT_EQ(kvh_outside_range(row.property, row.count, row.T, row.z1, row.z2), row.outside);
+  }
+}
+
+} // namespace
