@@ -3,7 +3,7 @@
 include(cmake/CompilerOptions.cmake)
 include(cmake/WasmModule.cmake)
 
-# The module's code, compiled once: kavendil.wasm and kavendil-loops.wasm
+# The module's code, compiled once: kavendil.wasm and kavendil-host.wasm
 # link the same object files.
 add_library(kavendil_code OBJECT ${KAVENDIL_MODULE_SOURCES})
 target_include_directories(kavendil_code PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR}
@@ -13,6 +13,13 @@ target_compile_definitions(kavendil_code PRIVATE KAVENDIL_BUILDING)
 # module test checks that no fused or relaxed instruction appears.
 set(wasm_compile_options -O2 -mno-simd128)
 target_compile_options(kavendil_code PRIVATE ${wasm_compile_options})
+# Linear memory has no read-only pages: any address a raw call forms from Y
+# and IOUT can be written. So the module's coefficients must not live there.
+# Every table read folds to an immediate (f64.const) once the one loop over
+# the table rows, the enthalpy's over at most two components, is peeled
+# whole; the peeled code does the same operations in the same order.
+# tests/wasm/kavendil.test.mjs writes over that memory and checks the results.
+target_compile_options(kavendil_code PRIVATE "SHELL:-mllvm -unroll-force-peel-count=2")
 kavendil_exact_arithmetic(kavendil_code)
 kavendil_warnings(kavendil_code)
 kavendil_freestanding_module(kavendil_code)
@@ -24,21 +31,32 @@ kavendil_exact_arithmetic(kavendil)
 kavendil_freestanding_module(kavendil)
 kavendil_wasm_module(kavendil ${PROJECT_SOURCE_DIR}/interface/exports.txt ${export_names})
 
-# The JavaScript package's typed-array loops with the module's code in one
-# instance (bindings/javascript/loops.c). Its exports: the memory and
-# loop_<export> for each export that takes a temperature.
-set(loop_names ${export_names})
-list(REMOVE_ITEM loop_names XT48IF_PUAVMOLW)
-list(TRANSFORM loop_names PREPEND loop_)
-set(KAVENDIL_LOOP_EXPORTS ${loop_names})
-add_executable(kavendil-loops $<TARGET_OBJECTS:kavendil_code> bindings/javascript/loops.c)
-target_include_directories(kavendil-loops PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR})
-target_compile_options(kavendil-loops PRIVATE ${wasm_compile_options})
-target_link_options(kavendil-loops PRIVATE -O2)
-kavendil_exact_arithmetic(kavendil-loops)
-kavendil_warnings(kavendil-loops)
-kavendil_freestanding_module(kavendil-loops)
-kavendil_wasm_module(kavendil-loops ${PROJECT_SOURCE_DIR}/interface/exports.txt ${loop_names})
+# The JavaScript package's functions of values: the host library and the
+# module's code in one instance (bindings/javascript/host_calls.c), whose
+# exports are the memory and the kvjs_ functions.
+set(KAVENDIL_HOST_WASM_EXPORTS
+    kvjs_scratch
+    kvjs_evaluate
+    kvjs_message
+    kvjs_report_outside
+    kvjs_report_first_outside
+    kvjs_range_text
+    kvjs_validity
+    kvjs_validity_phase
+    kvjs_outside_range
+    kvjs_temperatures
+    kvjs_temperature_at
+    kvjs_verify
+    kvjs_verification_text
+    kvjs_verification_figure)
+add_executable(kavendil-host $<TARGET_OBJECTS:kavendil_code> bindings/javascript/host_calls.c)
+target_link_libraries(kavendil-host PRIVATE kavendil_host)
+target_compile_options(kavendil-host PRIVATE ${wasm_compile_options})
+target_link_options(kavendil-host PRIVATE -O2)
+kavendil_exact_arithmetic(kavendil-host)
+kavendil_warnings(kavendil-host)
+kavendil_freestanding_module(kavendil-host)
+kavendil_wasm_module(kavendil-host ${PROJECT_SOURCE_DIR}/interface/exports.txt ${KAVENDIL_HOST_WASM_EXPORTS})
 
 add_subdirectory(bindings/javascript)
 add_subdirectory(web)

@@ -6,24 +6,18 @@
 //   k.cp(300, [0.79, 0.21]);                     // kJ/(mol K)
 //   k.cp(new Float64Array([300, 400]), [0.79, 0.21], { basis: "mass" });
 //
-// The module keeps no state and allocates nothing. This binding grows the
-// module's memory once and keeps the host vectors of each call in the pages it
-// added, which no export touches otherwise. The functions of values and typed
-// arrays run in kavendil-loops.wasm: kavendil.wasm's object files linked with
-// the loops of loops.c, so that each call stays in one instance.
+// Two instances. kavendil.wasm, the module as every WebAssembly host loads
+// it, serves the raw exports: `exports`, `memory` and the checked
+// XT48IF_* methods. kavendil-host.wasm, the host library (every check,
+// message, range, the mass basis, the loops, the inverse and the -T syntax)
+// linked with the module's own object files, serves the functions of values:
+// this file only copies arguments into its memory and calls it. That
+// instance is private to this object, so no raw call, whatever address it
+// forms, writes into the memory the functions of values read.
 import { version } from "./version.mjs";
-import {
-  checkComposition,
-  checkTemperature,
-  checkTemperatures,
-  checkCount,
-  formatValue,
-  notFinite,
-  temperatureArray,
-} from "./arguments.mjs";
+import { Host } from "./host.mjs";
 
 export { version };
-export { formatValue };
 
 // The exports in their table order, with what each reads.
 export const exportTable = [
@@ -35,14 +29,11 @@ export const exportTable = [
 ];
 
 const PAGE = 65536;
-// Values computed a batch at a time: the results of one batch fill this
-// many cells of the scratch pages.
-const BATCH = 16384;
 
 // Where the .wasm files lie: beside this file, in the package and in the
 // page.
 const defaultWasm = new URL("./kavendil.wasm", import.meta.url);
-const loopsWasm = new URL("./kavendil-loops.wasm", import.meta.url);
+const hostWasm = new URL("./kavendil-host.wasm", import.meta.url);
 
 async function wasmBytes(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
@@ -60,33 +51,25 @@ async function wasmBytes(source) {
   return response.arrayBuffer();
 }
 
-// Instantiates kavendil.wasm (by default the one beside this file; else a
-// URL, a path, the bytes or a WebAssembly.Module) with no imports. With the
-// default module the functions of values run in kavendil-loops.wasm, built
-// with it; a module of the caller's own runs them too, in JavaScript loops.
+// Instantiates kavendil.wasm for the raw exports (by default the one beside
+// this file; else a URL, a path, the bytes or a WebAssembly.Module) with no
+// imports, and kavendil-host.wasm for the functions of values.
 export async function load(source) {
-  const instance =
+  const raw =
     source instanceof WebAssembly.Module
       ? await WebAssembly.instantiate(source, {})
       : (await WebAssembly.instantiate(await wasmBytes(source), {})).instance;
-  const loops =
-    source === undefined ? (await WebAssembly.instantiate(await wasmBytes(loopsWasm), {})).instance : null;
-  return new Kavendil(instance, loops);
+  const host = (await WebAssembly.instantiate(await wasmBytes(hostWasm), {})).instance;
+  return new Kavendil(raw, new Host(host));
 }
 
 export class Kavendil {
-  // `loops`, an instance of kavendil-loops.wasm, runs the functions of values
-  // and typed arrays; without it they loop in JavaScript over the exports.
-  constructor(instance, loops = null) {
+  #host;
+  #warned = new Set();
+
+  constructor(instance, host) {
+    this.#host = host;
     this.exports = instance.exports;
-    this.loops = null;
-    if (loops !== null) {
-      // Its own scratch pages, grown once: nothing there grows later.
-      const memory = loops.exports.memory;
-      const base = memory.grow(Math.ceil((8 * (2 * BATCH + 64)) / PAGE)) * PAGE;
-      const buffer = memory.buffer;
-      this.loops = { exports: loops.exports, base, f64: new Float64Array(buffer), i64: new BigInt64Array(buffer) };
-    }
     for (const e of exportTable) {
       if (typeof this.exports[e.name] !== "function") {
         throw new Error(`the module lacks the export ${e.name}`);
@@ -95,11 +78,22 @@ export class Kavendil {
     this.memory = this.exports.memory;
     this.base = this.memory.grow(0) * PAGE;
     this.scratchBytes = 0;
-    this.reserve(8 * (2 * BATCH + 64));
+    this.reserve(8 * 64);
+    // Called once per call that had a temperature outside the range where
+    // the correlation holds, with the property's constant text and
+    // { outside: how many states, first: the first one's index }. By
+    // default each text is printed once (console.warn); set it to see every
+    // call's.
+    this.onWarning = (text) => {
+      if (!this.#warned.has(text)) {
+        this.#warned.add(text);
+        console.warn(`kavendil: ${text}`);
+      }
+    };
   }
 
-  // At least `bytes` of scratch space at this.base; the views follow the
-  // memory when it grows.
+  // At least `bytes` of scratch space at this.base in kavendil.wasm's
+  // memory; the views follow the memory when it grows.
   reserve(bytes) {
     if (bytes > this.scratchBytes) {
       const pages = Math.ceil((bytes - this.scratchBytes) / PAGE);
@@ -178,126 +172,121 @@ export class Kavendil {
   // z = [z_N2, z_O2], mole fractions. basis "molar" (per mol) or "mass" (per
   // kg: the molar value times 1000 divided by the molar mass in g/mol).
   // T: a temperature in K (a number out) or an array/typed array of them (a
-  // Float64Array out).
+  // Float64Array out). A state the library refuses throws a RangeError with
+  // its message, and nothing is written. Every function takes the count
+  // (0, 1 or 2, default 2), which only the enthalpy and the viscosity read.
 
   // Mean molar mass, g/mol.
-  molarMass(z) {
-    const [z1, z2] = checkComposition(z);
-    const cell = this.base / 8;
-    this.f64[cell] = z1;
-    this.f64[cell + 1] = z2;
-    const ints = cell + 4;
-    this.i64[ints] = 2n; // N (not read)
-    this.i64[ints + 1] = 1n; // IOUT
-    this.i64[ints + 2] = 1n; // IDX(1)
-    this.exports.XT48IF_PUAVMOLW(this.base, 8 * ints, this.base + 16, 0, 8 * (ints + 2), 8 * (ints + 1), 0);
-    return this.f64[cell + 2];
+  molarMass(z, options = {}) {
+    return this.#evaluate(PROPERTY.molarMass, 0, z, options.count ?? 2, options.basis, undefined);
   }
 
   // Heat capacity at constant pressure: kJ/(mol K), or kJ/(kg K).
   cp(T, z, options = {}) {
-    return this.state("XT48IF_PUGHCAPM", T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cp, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Heat capacity at constant volume: kJ/(mol K), or kJ/(kg K).
   cv(T, z, options = {}) {
-    return this.state("XT48IF_PUGHCAPMCV", T, z, 2, options.basis, options.out);
+    return this.#evaluate(PROPERTY.cv, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Enthalpy relative to 273.15 K: kJ/mol, or kJ/kg; over the first
   // `count` components (default 2).
   enthalpy(T, z, options = {}) {
-    return this.state("XT48IF_PUGENTHM", T, z, checkCount(options.count ?? 2), options.basis, options.out);
+    return this.#evaluate(PROPERTY.enthalpy, T, z, options.count ?? 2, options.basis, options.out);
   }
 
   // Viscosity, Pa s, over the first `count` components (default 2); it has
-  // no basis.
+  // no mass basis.
   viscosity(T, z, options = {}) {
-    if (options.basis !== undefined && options.basis !== "molar") {
-      throw new RangeError(`basis = ${options.basis}: the viscosity has no mass basis`);
-    }
-    return this.state("XT48IF_PUGVISC", T, z, checkCount(options.count ?? 2), "molar", options.out);
+    return this.#evaluate(PROPERTY.viscosity, T, z, options.count ?? 2, options.basis, options.out);
+  }
+
+  // The temperature, K, at which the enthalpy (kJ/mol, or kJ/kg on the mass
+  // basis) of the mixture is h: a number or an array of them, as T above.
+  temperatureFromEnthalpy(h, z, options = {}) {
+    return this.#evaluate(PROPERTY.temperatureFromEnthalpy, h, z, options.count ?? 2, options.basis, options.out);
   }
 
   // `out`, for an array of temperatures: a Float64Array of its length that
-  // receives the values and is returned, instead of a new one. A caller that
-  // computes many arrays of one size saves the cost of fresh memory, which
-  // the first write to each of its pages pays (several ns a value).
-  state(name, T, z, count, basis = "molar", out = undefined) {
-    if (basis !== "molar" && basis !== "mass") {
-      throw new RangeError(`basis = ${basis}: "molar" or "mass" expected`);
+  // receives the values and is returned, instead of a new one. It may share
+  // its buffer with T: T is copied into the library's memory first.
+  #evaluate(property, T, z, count, basis = "molar", out = undefined) {
+    const host = this.#host;
+    const result = host.evaluate(property, T, z, count, basisCode(basis), out);
+    const outside = host.outside();
+    if (outside > 0) {
+      this.onWarning(host.rangeText(property), { outside, first: host.firstOutside() });
     }
-    const [z1, z2] = checkComposition(z);
-    const perMass = basis === "mass";
-    const M = perMass ? this.molarMass([z1, z2]) : 1;
-    // The evaluator's order, two roundings: (v * 1000) / M. Neither
-    // v * (1000 / M) nor (v / M) * 1000 gives the same bits everywhere.
-    const scale = (v) => (perMass ? (v * 1000) / M : v);
-    if (typeof T === "number") {
-      if (out !== undefined) {
-        throw new TypeError("out: only for an array of temperatures");
-      }
-      checkTemperature(T);
-      const one = new Float64Array(1);
-      this.many(name, Float64Array.of(T), one, z1, z2, count);
-      return scale(one[0]);
-    }
-    // kavendil-loops.wasm refuses a non-finite temperature as it goes.
-    const temperatures = this.loops ? temperatureArray(T) : checkTemperatures(T);
-    if (out === undefined) {
-      out = new Float64Array(temperatures.length);
-    } else if (!(out instanceof Float64Array) || out.length !== temperatures.length) {
-      throw new TypeError(`out: a Float64Array of length ${temperatures.length} expected`);
-    }
-    this.many(name, temperatures, out, z1, z2, count);
-    if (perMass) {
-      for (let i = 0; i < out.length; ++i) {
-        out[i] = scale(out[i]);
-      }
-    }
-    return out;
+    return result;
   }
 
-  // One call a temperature, as a host's loop makes them: X = (T, 0, z1, z2)
-  // in the scratch pages, each result stored straight into the batch of
-  // results that follows; kavendil-loops.wasm makes the calls, a batch of
-  // temperatures at a time.
-  many(name, temperatures, out, z1, z2, count) {
-    const routine = this.exports[name];
-    const { f64, i64, base } = this.loops ?? this;
-    const cell = base / 8;
-    f64[cell + 1] = 0;
-    f64[cell + 2] = z1;
-    f64[cell + 3] = z2;
-    const ints = cell + 4;
-    i64[ints] = BigInt(count); // N
-    i64[ints + 1] = 1n; // IOUT
-    i64[ints + 2] = 1n; // IDX = (1, 2, 3)
-    i64[ints + 3] = 2n;
-    i64[ints + 4] = 3n;
-    const x = base;
-    const n = 8 * ints;
-    const iout = 8 * (ints + 1);
-    const idx = 8 * (ints + 2);
-    const results = cell + 16;
-    const inputs = results + BATCH;
-    for (let start = 0; start < temperatures.length; start += BATCH) {
-      const end = Math.min(start + BATCH, temperatures.length);
-      if (this.loops) {
-        f64.set(temperatures.subarray(start, end), inputs);
-        const done = this.loops.exports[`loop_${name}`](x, n, idx, iout, 8 * inputs, 8 * results, end - start);
-        if (done !== end - start) {
-          throw notFinite(`T[${start + done}]`, temperatures[start + done]);
-        }
-      } else {
-        for (let i = start; i < end; ++i) {
-          f64[cell] = temperatures[i];
-          routine(x, n, 8 * (results + i - start), 0, idx, iout, 0);
-        }
-      }
-      out.set(f64.subarray(results, results + end - start), start);
-    }
+  // The evaluator's and the page's temperature syntax, T or START:STOP:STEP
+  // (STOP included when a step lands on it), at most maxRows rows: the
+  // temperatures as a Float64Array, or a RangeError with the message.
+  temperatures(text, maxRows = 10000) {
+    return this.#host.temperatures(text, maxRows);
   }
+
+  // Runs the verification data (its text, or its bytes as read) through
+  // the module, and with { grids: true } the dense grids' digests too:
+  // { passed, text (the evaluator's report), cases, casesPassed,
+  // casesFailed, expectedCases, grids: [{ name, passed: 1 | 0 | -1 }],
+  // gridsRun, gridsPassed }. A malformed or incomplete file throws an Error
+  // naming the file and the line. The grids take seconds.
+  verify(data, { name = "verification-cases.txt", grids = false } = {}) {
+    const report = this.#host.verify(data, name, grids);
+    report.grids = report.grids.map((g) => ({ name: exportTable[g.property].name, passed: g.passed }));
+    return report;
+  }
+
+  // Where a property's correlation holds ("cp", "enthalpy", ...):
+  // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null for
+  // one that holds everywhere.
+  validity(name) {
+    return this.#host.validity(propertyOf(name));
+  }
+
+  // Whether a temperature lies outside the range where the property's
+  // correlation holds for the components its value sums (those with a
+  // fraction other than 0, within the count): the states a call warns of.
+  outsideRange(name, T, z, options = {}) {
+    return this.#host.outsideRange(propertyOf(name), T, z, options.count ?? 2);
+  }
+
+  // The constant text of a property's range warning ("cp", "enthalpy", ...),
+  // or null for one that holds everywhere.
+  rangeText(name) {
+    return this.#host.rangeText(propertyOf(name));
+  }
+}
+
+// The host library's property numbers (enum kvh_property).
+const PROPERTY = {
+  molarMass: 0,
+  enthalpy: 1,
+  cp: 2,
+  cv: 3,
+  viscosity: 4,
+  temperatureFromEnthalpy: 5,
+};
+
+function propertyOf(name) {
+  if (!Object.hasOwn(PROPERTY, name)) {
+    throw new TypeError(`${name}: one of ${Object.keys(PROPERTY).join(", ")} expected`);
+  }
+  return PROPERTY[name];
+}
+
+function basisCode(basis) {
+  if (basis === "molar" || basis === undefined) {
+    return 0;
+  }
+  if (basis === "mass") {
+    return 1;
+  }
+  throw new RangeError(`basis = ${basis}: "molar" or "mass" expected`);
 }
 
 // A host vector as a Float64Array (copied from an array of numbers).

@@ -1,4 +1,4 @@
-# kavendil.wasm (and kavendil-loops.wasm) is a standalone module: it imports
+# kavendil.wasm (and kavendil-host.wasm) is a standalone module: it imports
 # nothing and exports the memory and exactly the names it is built with (for
 # kavendil.wasm those of interface/exports.txt); its code holds no fused or
 # relaxed multiply-add and no SIMD (scalar IEEE doubles only).

@@ -1,33 +1,27 @@
 // The JavaScript package as installed from its npm tarball: the raw exports
-// with host vectors, the functions of values and typed arrays, and their
-// refusals. Expected bits come from the verification data, which the
-// generator computes from the correlations alone.
+// with host vectors, the functions of values and typed arrays, their
+// refusals and warnings. Expected bits come from the verification data,
+// which the generator computes from the correlations alone;
+// verification.test.mjs runs all of it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { load, version } from "kavendil";
-import { readCases, bitsOf, doubleOf } from "kavendil/verification";
 
 const k = await load();
-const cases = readCases(readFileSync(process.env.KAVENDIL_CASES, "utf8"));
+// Every warning of every call, for the tests that look at them.
+const warnings = [];
+k.onWarning = (text, where) => warnings.push({ text, ...where });
 const AIR = [0.79, 0.21];
-const bits = (v) => bitsOf(v).toString(16).padStart(16, "0");
-
-// The states of the data that a function of values can take: a normalised
-// composition of fractions in [0, 1], a finite temperature, both rows summed.
-function valueCases(name) {
-  return cases.filter((c) => {
-    if (c.info.name !== name || c.anyResult || (c.info.readsCount && c.count !== 2n)) {
-      return false;
-    }
-    const x = c.x.map(doubleOf);
-    const at = Number(c.info.stateLayout ? c.idx[2] : c.idx[0]) - 1;
-    const [z1, z2] = [x[at], x[at + 1]];
-    const T = c.info.stateLayout ? x[Number(c.idx[0]) - 1] : 0;
-    c.state = { T, z: [z1, z2] };
-    return z1 >= 0 && z1 <= 1 && z2 >= 0 && z2 <= 1 && Math.abs(z1 + z2 - 1) <= 1e-6 && Number.isFinite(T);
-  });
-}
+const bits = (v) => {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, v);
+  return view.getBigUint64(0).toString(16).padStart(16, "0");
+};
+const doubleOf = (b) => {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setBigUint64(0, b);
+  return view.getFloat64(0);
+};
 
 test("the version is the project's", () => {
   assert.match(version, /^\d+\.\d+\.\d+$/);
@@ -67,31 +61,15 @@ test("raw export: positions outside the vectors are refused", () => {
   assert.ok(Y[0] > 0);
 });
 
-const functions = [
-  ["XT48IF_PUAVMOLW", (s) => k.molarMass(s.z)],
-  ["XT48IF_PUGHCAPM", (s) => k.cp(s.T, s.z)],
-  ["XT48IF_PUGHCAPMCV", (s) => k.cv(s.T, s.z)],
-  ["XT48IF_PUGENTHM", (s) => k.enthalpy(s.T, s.z)],
-  ["XT48IF_PUGVISC", (s) => k.viscosity(s.T, s.z)],
-];
-
 test("functions of values give the verification data's bits", () => {
-  for (const [name, f] of functions) {
-    const selected = valueCases(name);
-    assert.ok(selected.length > 50, `${name}: ${selected.length} states`);
-    for (const c of selected) {
-      const got = f(c.state);
-      const expected = doubleOf(c.expected);
-      if (Number.isNaN(got) && Number.isNaN(expected)) {
-        continue; // NaN payloads differ by platform
-      }
-      if (name === "XT48IF_PUGVISC" && got !== expected) {
-        // The platform's pow may be one ulp off: the data's tolerance.
-        assert.ok(Math.abs(got - expected) <= c.tolerance, `${name} line ${c.line}: ${got} vs ${expected}`);
-      } else {
-        assert.equal(bits(got), bits(expected), `${name} line ${c.line} T=${c.state.T}`);
-      }
-    }
+  // States of the data (tools/verification/cases.txt), their results there.
+  const expected = [
+    [() => k.molarMass(AIR), "403cd99d883ba345"],
+    [() => k.cp(300, AIR), "3f9dec55faf08dfe"],
+    [() => k.cp(450, AIR), "3f9e6298ec8c8efc"],
+  ];
+  for (const [call, value] of expected) {
+    assert.equal(bits(call()), value);
   }
 });
 
@@ -121,39 +99,43 @@ test("typed arrays in, Float64Array out, the same values as one at a time", () =
   assert.throws(() => k.cp(300, AIR, { out }), { message: "out: only for an array of temperatures" });
 });
 
-test("kavendil-loops.wasm gives kavendil.wasm's bits", async () => {
-  // The same kavendil.wasm with the functions looping in JavaScript over its
-  // own exports: every value from the package's loops module must match it.
-  const plain = await load(readFileSync(new URL("./node_modules/kavendil/kavendil.wasm", import.meta.url)));
-  assert.equal(plain.loops, null);
-  assert.notEqual(k.loops, null);
-  for (const module of [k, plain]) {
-    assert.throws(() => module.enthalpy(pastOneBatch, AIR), { message: "T[16390] = -inf: not a finite number" });
-  }
+test("the package's instance gives kavendil.wasm's bits", () => {
+  // The same states through the raw exports of kavendil.wasm, one call a
+  // value in JavaScript: the host library's instance links the same object
+  // files, so every value must match.
+  const raw = (name, T, z, count) => {
+    const X = new Float64Array([0, 0, z[0], z[1]]);
+    const Y = new Float64Array(1);
+    return Float64Array.from(T, (t) => {
+      X[0] = t;
+      k[name](X, count, Y, [1, 2, 3], 1);
+      return Y[0];
+    });
+  };
   // Air from 1e-3 K to 1e8 K evenly in the logarithm, the liquid and the
-  // gas ranges finely, negative and subnormal temperatures, and the largest.
+  // gas ranges finely, subnormal temperatures, and the largest.
   const T = Float64Array.from([
     ...Array.from({ length: 20000 }, (_, i) => 10 ** (-3 + (11 * i) / 20000)),
     ...Array.from({ length: 10000 }, (_, i) => 50 + i * 0.005),
     ...Array.from({ length: 10000 }, (_, i) => 200 + i * 0.09),
-    -300, -0, 0, 5e-324, 2.2250738585072014e-308, 273.15, 1.7976931348623157e308,
+    5e-324, 2.2250738585072014e-308, 273.15, 1.7976931348623157e308,
   ]);
   const cases = [
-    ["cp", {}],
-    ["cv", {}],
-    ["enthalpy", {}],
-    ["enthalpy", { count: 1 }],
-    ["enthalpy", { count: 0 }],
-    ["viscosity", {}],
-    ["viscosity", { count: 1 }],
+    ["cp", "XT48IF_PUGHCAPM", 2],
+    ["cv", "XT48IF_PUGHCAPMCV", 2],
+    ["enthalpy", "XT48IF_PUGENTHM", 2],
+    ["enthalpy", "XT48IF_PUGENTHM", 1],
+    ["enthalpy", "XT48IF_PUGENTHM", 0],
+    ["viscosity", "XT48IF_PUGVISC", 2],
+    ["viscosity", "XT48IF_PUGVISC", 1],
   ];
   for (const z of [AIR, [1, 0], [0, 1], [0.5, 0.5]]) {
-    for (const [name, options] of cases) {
-      const fast = k[name](T, z, options);
-      const slow = plain[name](T, z, options);
+    for (const [name, exportName, count] of cases) {
+      const fast = k[name](T, z, { count: name === "enthalpy" || name === "viscosity" ? count : undefined });
+      const slow = raw(exportName, T, z, count);
       for (let i = 0; i < T.length; ++i) {
         if (!(Number.isNaN(fast[i]) && Number.isNaN(slow[i])) && bits(fast[i]) !== bits(slow[i])) {
-          assert.fail(`${name} ${JSON.stringify(options)} z=${z} T=${T[i]}: ${bits(fast[i])} vs ${bits(slow[i])}`);
+          assert.fail(`${name} count ${count} z=${z} T=${T[i]}: ${bits(fast[i])} vs ${bits(slow[i])}`);
         }
       }
     }
@@ -186,25 +168,145 @@ const pastOneBatch = Float64Array.from({ length: 20000 }, (_, i) => 300 + i / 10
 pastOneBatch[16390] = -Infinity;
 pastOneBatch[16395] = NaN;
 
-test("bad inputs are refused with the Python package's messages", () => {
+test("bad inputs are refused with the library's messages, as RangeErrors", () => {
+  // The policy itself is tests/behaviour/cases.txt's; here what the package
+  // adds: the index of an array element, scalars without one, each function.
   const refusals = [
-    [() => k.cp(300, [-0.5, 1.5]), "z[0] = -0.5: a mole fraction must lie between 0 and 1"],
-    [() => k.cp(300, [0.5, 1.5]), "z[1] = 1.5: a mole fraction must lie between 0 and 1"],
-    [() => k.cp(300, [0.5, NaN]), "z[1] = nan: not a finite number"],
-    [() => k.molarMass([Infinity, 0]), "z[0] = inf: not a finite number"],
+    [() => k.cp(-1, AIR), "T = -1 K: a temperature must lie above 0 K"],
+    [() => k.cv(0, AIR), "T = 0 K: a temperature must lie above 0 K"],
     [() => k.cp(Infinity, AIR), "T = inf: not a finite number"],
     [() => k.cp(new Float64Array([300, NaN]), AIR), "T[1] = nan: not a finite number"],
-    // The first non-finite one, in the second batch of the loops.
     [() => k.viscosity(pastOneBatch, AIR), "T[16390] = -inf: not a finite number"],
-    [() => k.cp([300, 400, Infinity], AIR), "T[2] = inf: not a finite number"],
-    [() => k.cp(300, [0.9, 0.3]), "z = (0.9, 0.3): the mole fractions sum to 1.2, not 1 (within 1e-06)"],
-    [() => k.cp(300, [0.5, 0.4]), "z = (0.5, 0.4): the mole fractions sum to 0.9, not 1 (within 1e-06)"],
-    [() => k.enthalpy(300, AIR, { count: 3 }), "count = 3 lies outside 0 to 2 (the number of components)"],
-    [() => k.cp(300, [1]), "z: exactly two mole fractions [z_N2, z_O2] expected, got 1"],
+    [() => k.cp([300, 400, -5], AIR), "T[2] = -5 K: a temperature must lie above 0 K"],
+    [() => k.cp(300, [-0.5, 1.5]), "z_N2 = -0.5: a mole fraction must lie between 0 and 1"],
+    [() => k.cp(300, [0.5, NaN]), "z_O2 = nan: not a finite number"],
+    [() => k.molarMass([Infinity, 0]), "z_N2 = inf: not a finite number"],
+    [() => k.cp(300, [0.5, 0.4]), "z_N2 + z_O2 = 0.9: the mole fractions must sum to 1 within 1e-06"],
+    [() => k.enthalpy(300, AIR, { count: 3 }), "count = 3: the count must be 0, 1 or 2"],
+    [() => k.viscosity(70, AIR, { count: -1 }), "count = -1: the count must be 0, 1 or 2"],
+    [() => k.viscosity(300, AIR, { basis: "mass" }), "basis = mass: the viscosity has no mass basis"],
   ];
   for (const [call, message] of refusals) {
-    assert.throws(call, { message });
+    assert.throws(call, { name: "RangeError", message });
   }
   // Within 1e-6 of 1 is accepted.
   assert.ok(k.cp(300, [0.79, 0.2100009]) > 0);
+  // Values of the wrong kind are the package's to refuse.
+  const typeErrors = [
+    [() => k.cp("300", AIR), /T: a number, an array or a typed array/],
+    [() => k.cp(["300"], AIR), /T\[0\]: a number expected, got string/],
+    [() => k.cp(300, [1]), /exactly two mole fractions \[z_N2, z_O2\] expected, got 1/],
+    [() => k.cp(300, [0.79, "0.21"]), /z_O2: a number expected, got string/],
+    [() => k.enthalpy(300, AIR, { count: 1.5 }), /count: an integer expected, got 1.5/],
+    [() => k.cp(new BigInt64Array(1), AIR), /not of BigInts/],
+  ];
+  for (const [call, message] of typeErrors) {
+    assert.throws(call, { name: "TypeError", message });
+  }
+  assert.throws(() => k.cp(300, AIR, { basis: "volume" }), { name: "RangeError", message: /"molar" or "mass" expected/ });
+});
+
+test("a refused call writes nothing into out", () => {
+  const out = new Float64Array(pastOneBatch.length).fill(7);
+  assert.throws(() => k.cp(pastOneBatch, AIR, { out }), RangeError);
+  assert.ok(out.every((v) => v === 7));
+});
+
+test("an out that overlaps T gets the values of T as it was", () => {
+  const T = Float64Array.from({ length: 1000 }, (_, i) => 250 + i);
+  const expected = k.cp(T, AIR);
+  for (const shift of [1, -1, 0]) {
+    const buffer = new Float64Array(T.length + 1);
+    const input = shift >= 0 ? buffer.subarray(0, T.length) : buffer.subarray(1);
+    const out = shift > 0 ? buffer.subarray(1) : shift < 0 ? buffer.subarray(0, T.length) : input;
+    input.set(T);
+    assert.equal(k.cp(input, AIR, { out }), out);
+    assert.deepEqual(Array.from(out, bits), Array.from(expected, bits), `shift ${shift}`);
+  }
+});
+
+test("outside a correlation's range: the value and one warning per call, its text constant", () => {
+  warnings.length = 0;
+  // cp of air at 1e308 K is -inf, given with a warning rather than refused.
+  assert.equal(k.cp(1e308, AIR), -Infinity);
+  assert.equal(k.cp(200, AIR), k.cp([200], AIR)[0]);
+  assert.ok(k.cp(new Float64Array([100, 300, 2000, 3000]), AIR).every((v) => v !== 0));
+  assert.equal(k.cp(300, AIR) > 0, true);
+  const text = "cp: the correlation holds from 250 K to 1100 K (ideal gas)";
+  assert.deepEqual(warnings, [
+    { text, outside: 1, first: 0 },
+    { text, outside: 1, first: 0 },
+    { text, outside: 1, first: 0 },
+    { text, outside: 3, first: 0 },
+  ]);
+  assert.equal(k.rangeText("cp"), text);
+  assert.equal(k.rangeText("molarMass"), null);
+  // The range itself, and which states lie outside it: only the components
+  // the value sums count.
+  assert.deepEqual(k.validity("viscosity"), { nitrogen: [63, 80], oxygen: [55, 90], phase: "liquid" });
+  assert.equal(k.validity("molarMass"), null);
+  assert.equal(k.outsideRange("viscosity", 85, AIR), true);
+  assert.equal(k.outsideRange("viscosity", 85, [0, 1]), false);
+  assert.equal(k.outsideRange("viscosity", 85, AIR, { count: 0 }), false);
+  assert.equal(k.outsideRange("cp", 1100, AIR), false);
+  assert.equal(k.outsideRange("cp", 1100.0000000000002, AIR), true);
+  assert.throws(() => k.rangeText("density"), TypeError);
+  // Inside the range, no warning at all.
+  warnings.length = 0;
+  k.cp(Float64Array.from({ length: 100 }, (_, i) => 300 + i), AIR);
+  k.viscosity(70, AIR);
+  assert.deepEqual(warnings, []);
+});
+
+test("the module's constants lie beyond any raw call's reach", () => {
+  const h = (T) => k.enthalpy(T, AIR);
+  const before = [h(300), h(1000), k.cp(400, AIR), k.viscosity(70, AIR)].map(bits);
+  const rawEnthalpy = () => {
+    const Y = new Float64Array(1);
+    k.XT48IF_PUGENTHM(new Float64Array([1000, 0, 0.79, 0.21]), 2, Y, [1, 2, 3], 1);
+    return bits(Y[0]);
+  };
+  const rawBefore = rawEnthalpy();
+  // The raw exports of kavendil.wasm, called as any WebAssembly host may:
+  // Y = 0 and IOUT = 129 store the result at address 1024, where emscripten
+  // puts a module's first constants; then every cell of its static data.
+  const f64 = k.f64;
+  const cell = k.base / 8;
+  f64.set([1000, 0, 0.79, 0.21], cell);
+  k.i64.set([2n, 129n, 1n, 2n, 3n], cell + 4); // N, IOUT, IDX
+  k.exports.XT48IF_PUGENTHM(8 * cell, 8 * (cell + 4), 0, 0, 8 * (cell + 6), 8 * (cell + 5), 0);
+  assert.equal(rawEnthalpy(), rawBefore);
+  f64.fill(-1e300, 0, 131072 / 8);
+  // No coefficient of the module lived there: its raw results stand. (The
+  // pow of the C library keeps its tables in memory: raw viscosities are
+  // the caller's to keep safe, as in a native process.)
+  assert.equal(rawEnthalpy(), rawBefore);
+  const Y = new Float64Array(1);
+  k.XT48IF_PUGHCAPMCV(new Float64Array([400, 0, 0.79, 0.21]), 2, Y, [1, 2, 3], 1);
+  assert.equal(bits(Y[0]), bits(k.cv(400, AIR)));
+  // The functions of values run in an instance no raw call can address.
+  assert.deepEqual([h(300), h(1000), k.cp(400, AIR), k.viscosity(70, AIR)].map(bits), before);
+});
+
+test("the inverse: the temperature at which the enthalpy is h", () => {
+  for (const T of [260, 300, 500, 1000]) {
+    const back = k.temperatureFromEnthalpy(k.enthalpy(T, AIR), AIR);
+    assert.ok(Math.abs(back - T) <= 1e-9 * T, `${T}: ${back}`);
+    const mass = k.temperatureFromEnthalpy(k.enthalpy(T, AIR, { basis: "mass" }), AIR, { basis: "mass" });
+    assert.ok(Math.abs(mass - T) <= 1e-9 * T, `${T} mass: ${mass}`);
+  }
+  const many = k.temperatureFromEnthalpy(k.enthalpy([300, 400], AIR), AIR);
+  assert.ok(many instanceof Float64Array && Math.abs(many[1] - 400) < 1e-9);
+  assert.throws(() => k.temperatureFromEnthalpy(NaN, AIR), { name: "RangeError", message: /^h = nan: not a finite number/ });
+});
+
+test("the temperature syntax: a value or START:STOP:STEP, at most the rows asked", () => {
+  assert.deepEqual(Array.from(k.temperatures("300")), [300]);
+  assert.deepEqual(Array.from(k.temperatures("200:1000:200")), [200, 400, 600, 800, 1000]);
+  assert.equal(k.temperatures("1:10000:1", 10000).length, 10000);
+  assert.throws(() => k.temperatures("1:10001:1", 10000), RangeError);
+  assert.throws(() => k.temperatures("1:2:0"), { name: "RangeError", message: /step of zero/ });
+  // A long text is refused without being read through.
+  assert.throws(() => k.temperatures(`${"9".repeat(60000)}x`), RangeError);
+  assert.throws(() => k.temperatures(300), TypeError);
 });

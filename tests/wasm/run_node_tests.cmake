@@ -2,7 +2,7 @@
 # (`npm install ./kavendil-<version>.tgz`, no registry), and runs the
 # JavaScript tests there with node's test runner.
 #   cmake -DNODE=node -DNPM=npm -DTARBALL=kavendil-1.1.0.tgz -DWORK_DIR=dir
-#         -DCASES=cases.txt -DMALFORMED=malformed-lines.txt -DTESTS=a.test.mjs;b.test.mjs
+#         -DCASES=cases.txt -DBEHAVIOUR=behaviour-cases.txt -DTESTS=a.test.mjs;b.test.mjs
 #         -P run_node_tests.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
@@ -25,7 +25,7 @@ foreach(test_file IN LISTS TESTS)
   list(APPEND copied ${name})
 endforeach()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env KAVENDIL_CASES=${CASES} KAVENDIL_MALFORMED=${MALFORMED} ${NODE} --test ${copied}
+  COMMAND ${CMAKE_COMMAND} -E env KAVENDIL_CASES=${CASES} KAVENDIL_BEHAVIOUR=${BEHAVIOUR} ${NODE} --test ${copied}
   WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
