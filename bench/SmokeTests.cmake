@@ -40,7 +40,7 @@ foreach(script IN ITEMS python_calls python_vector peers)
     kavendil_bench_smoke(bench.python_calls "one busy thread" ${Python3_EXECUTABLE} -B
                          ${CMAKE_CURRENT_LIST_DIR}/python_calls.py --calls 1000)
   elseif(script STREQUAL "python_vector")
-    kavendil_bench_smoke(bench.python_vector "ratio [0-9.]+, target" ${Python3_EXECUTABLE} -B
+    kavendil_bench_smoke(bench.python_vector "ctypes, kavendil_host +per value" ${Python3_EXECUTABLE} -B
                          ${CMAKE_CURRENT_LIST_DIR}/python_vector.py --n 1000 --repetitions 1)
   else()
     kavendil_bench_smoke(bench.peers "cp +enthalpy +viscosity" ${Python3_EXECUTABLE} -B
