@@ -65,3 +65,17 @@ else()
                    -P ${smoke})
   set_tests_properties(bench.wasm_vs_native PROPERTIES LABELS "quick;bench;wasm" SKIP_REGULAR_EXPRESSION "SKIPPED: [^ ]+ is missing")
 endif()
+
+# The performance page's script in its smoke run (--quick): every section it
+# can run with this build, written to a page in the build tree. About half a
+# minute, so label bench alone, outside the quick loop.
+if(python_missing)
+  kavendil_skipped_test(bench.performance_page "${python_missing}")
+elseif(TARGET kavendil_bench)
+  kavendil_bench_smoke(bench.performance_page "The verification kit +exit 0" ${Python3_EXECUTABLE} -B
+                       ${CMAKE_CURRENT_LIST_DIR}/performance_page.py --quick
+                       --output ${PROJECT_BINARY_DIR}/performance-smoke.md
+                       --default-build ${PROJECT_BINARY_DIR} --bench-build ${PROJECT_BINARY_DIR}
+                       --wasm-build ${KAVENDIL_WASM_BENCH_BUILD})
+  set_tests_properties(bench.performance_page PROPERTIES LABELS bench)
+endif()
