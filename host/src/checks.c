@@ -21,11 +21,11 @@ static int refuse(kvh_problem *p, int code, int operand, double value) {
 
 int kvh_check_state(int property, double T, double z1, double z2, kvh_problem *p) {
   if (property == KVH_TEMPERATURE_FROM_ENTHALPY) {
-    if (!isfinite(T)) {
+    if (!kvh_is_finite(T)) {
       return refuse(p, KVH_H_NOT_FINITE, KVH_OPERAND_T, T);
     }
   } else if (property != KVH_MOLAR_MASS) {
-    if (!isfinite(T)) {
+    if (!kvh_is_finite(T)) {
       return refuse(p, KVH_T_NOT_FINITE, KVH_OPERAND_T, T);
     }
     if (!(T > 0.0)) {
@@ -34,7 +34,7 @@ int kvh_check_state(int property, double T, double z1, double z2, kvh_problem *p
   }
   const double z[2] = {z1, z2};
   for (int k = 0; k < 2; ++k) {
-    if (!isfinite(z[k])) {
+    if (!kvh_is_finite(z[k])) {
       return refuse(p, KVH_Z_NOT_FINITE, KVH_OPERAND_Z1 + k, z[k]);
     }
     if (!(z[k] >= 0.0 && z[k] <= 1.0)) {

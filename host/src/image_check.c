@@ -25,6 +25,24 @@
 #include <unistd.h>
 #endif
 
+#if !defined(_WIN32)
+/* glibc 2.33 made fstat a function of its own, at a version of its own
+ * (GLIBC_2.33); before, the header called __fxstat inline, which every
+ * glibc since still exports. Calling that one at its oldest version keeps
+ * this library loadable on every glibc since 2.17 (manylinux2014). */
+#if defined(__GLIBC__) && defined(__x86_64__) && defined(__LP64__)
+extern int __fxstat(int version, int fd, struct stat *status);
+__asm__(".symver __fxstat,__fxstat@GLIBC_2.2.5");
+static int file_status(int fd, struct stat *status) { return __fxstat(1, fd, status); }
+#elif defined(__GLIBC__) && defined(__aarch64__)
+extern int __fxstat(int version, int fd, struct stat *status);
+__asm__(".symver __fxstat,__fxstat@GLIBC_2.17");
+static int file_status(int fd, struct stat *status) { return __fxstat(0, fd, status); }
+#else
+static int file_status(int fd, struct stat *status) { return fstat(fd, status); }
+#endif
+#endif
+
 /* A module is a few tens of kilobytes; a file past this is no module. */
 #define KVH_MAX_IMAGE (64u * 1024u * 1024u)
 
@@ -326,7 +344,7 @@ int kvh_check_regular_file(const char *path, char *error, size_t size) {
     return refuse(error, size, path, why);
   }
   struct stat st;
-  const int status = fstat(fd, &st);
+  const int status = file_status(fd, &st);
   close(fd);
   if (status != 0) {
     return refuse(error, size, path, "cannot read the file's type");
@@ -385,7 +403,7 @@ int kvh_module_check_file(const char *path, char *error, size_t size) {
     return refuse(error, size, path, why);
   }
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (file_status(fd, &st) != 0) {
     close(fd);
     return refuse(error, size, path, "cannot read the file's type");
   }

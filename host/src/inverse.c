@@ -82,7 +82,7 @@ int kvh_inverse_state(const kvh_module *module, int basis, double h, double z1, 
   }
   const int64_t top_bits = bits_of(top);
   const double low = H(&c, 0), high = H(&c, top_bits);
-  if (!isfinite(h)) {
+  if (!kvh_is_finite(h)) {
     problem->code = KVH_H_NOT_FINITE;
     problem->operand = KVH_OPERAND_T;
     problem->value = h;

@@ -3,7 +3,7 @@
  * the fixed and the scientific form of those digits the shorter is written,
  * the fixed one on a tie: "300", "0.1", "1e-06", "1e+20", as C++'s
  * std::to_chars and the evaluator's CSV write them. */
-#include "kavendil_host.h"
+#include "internal.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -40,12 +40,12 @@ static int shortest_digits(double value, char digits[18], int *exponent) {
 
 size_t kvh_format_number(double value, char *buffer, size_t size) {
   char text[48];
-  if (isnan(value)) {
+  if (kvh_is_nan(value)) {
     strcpy(text, "nan");
-  } else if (isinf(value)) {
+  } else if (kvh_is_inf(value)) {
     strcpy(text, value < 0 ? "-inf" : "inf");
   } else if (value == 0.0) {
-    strcpy(text, signbit(value) ? "-0" : "0");
+    strcpy(text, kvh_sign_bit(value) ? "-0" : "0");
   } else {
     char digits[18];
     int e = 0;

@@ -40,7 +40,7 @@ static const char *parse_number(part p, double *value) {
   if (end != text + p.length) {
     return "not a number";
   }
-  if (errno == ERANGE && (isinf(*value) || *value == 0.0)) {
+  if (errno == ERANGE && (kvh_is_inf(*value) || *value == 0.0)) {
     return "beyond the range of a double";
   }
   return NULL;
@@ -89,7 +89,7 @@ int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows, kv
       snprintf(detail, sizeof detail, "%s%s is %s", range ? ": " : "", range ? names[k] : "", why);
       return fail(error, size, "%s%s", what, detail);
     }
-    if (range && !isfinite(v[k])) {
+    if (range && !kvh_is_finite(v[k])) {
       char number[40];
       kvh_format_number(v[k], number, sizeof number);
       return fail(error, size, "%s = %s: not a finite number", names[k], number);

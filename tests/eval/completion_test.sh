@@ -26,6 +26,9 @@ expect --compare kavendil-eval --comp
 expect --temperature kavendil-eval --temp
 expect 2 kavendil-eval --count ""
 expect mass kavendil-eval --basis m
+expect --digits kavendil-eval --dig
+expect --exact kavendil-eval --ex
+expect 17 kavendil-eval --digits 1
 expect "$(basename "$1")" kavendil-eval --module "$(basename "$1" | cut -c1-5)"
 if [[ -n $(complete_words kavendil-eval -T "") ]]; then
   echo "completing a temperature offered something"
