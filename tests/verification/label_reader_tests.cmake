@@ -2,5 +2,5 @@
 # dense grid, and join the quick loop.
 set_tests_properties(
   VerificationData.ATruncatedFileIsRefused VerificationData.AFileChangedUnderItsClosingLineIsRefused
-  Blake2b.AgreesWithAnotherImplementation ReportText.NumbersAreTheShortestRoundTripDecimals
+  Blake2b.AgreesWithAnotherImplementation ReportText.NumbersReadBackAsStdToCharsWritesThem
   PROPERTIES LABELS quick)

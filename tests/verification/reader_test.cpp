@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -132,10 +134,10 @@ TEST(Blake2b, AgreesWithAnotherImplementation) {
   }
 }
 
-// The report prints doubles as C++'s std::to_chars does (the shortest
-// decimal that reads back, fixed or scientific, whichever is shorter): an
-// implementation of its own, checked against the standard library's.
-TEST(ReportText, NumbersAreTheShortestRoundTripDecimals) {
+// The report prints doubles as the messages do: the shortest decimal that
+// reads back, in std::to_chars' form (a whole number past 2^53 may end in
+// zeros where std::to_chars writes its exact digits: both read back alike).
+TEST(ReportText, NumbersReadBackAsStdToCharsWritesThem) {
   std::vector<double> values{0.0,
                              -0.0,
                              300.0,
@@ -165,13 +167,17 @@ TEST(ReportText, NumbersAreTheShortestRoundTripDecimals) {
     char expected[64];
     const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
     char found[64];
-    kvh_text_number(found, sizeof found, value);
-    EXPECT_EQ(std::string(found), std::string(expected, end)) << std::hexfloat << value;
+    kvh_format_number(value, found, sizeof found);
+    EXPECT_EQ(kvh_text_bits_of(std::strtod(found, nullptr)), kvh_text_bits_of(value)) << found;
+    const bool whole_past_2_53 = std::fabs(value) >= 0x1p53 && value == std::floor(value);
+    if (!whole_past_2_53) {
+      EXPECT_EQ(std::string(found), std::string(expected, end)) << std::hexfloat << value;
+    }
   }
   char text[64];
-  kvh_text_number(text, sizeof text, std::numeric_limits<double>::quiet_NaN());
+  kvh_format_number(std::numeric_limits<double>::quiet_NaN(), text, sizeof text);
   EXPECT_STREQ(text, "nan");
-  kvh_text_number(text, sizeof text, -std::numeric_limits<double>::infinity());
+  kvh_format_number(-std::numeric_limits<double>::infinity(), text, sizeof text);
   EXPECT_STREQ(text, "-inf");
 }
 
