@@ -41,6 +41,7 @@ the wheel puts it) or the module folder of the tree it was installed in.
 from __future__ import annotations
 
 import ctypes as _ctypes
+import functools as _functools
 import os as _os
 from importlib import import_module as _import_module
 import sys as _sys
@@ -115,6 +116,10 @@ _ROUTINE = _ctypes.CFUNCTYPE(
     _ctypes.c_void_p,  # ARG7, passed as null
 )
 
+# The plain functions: (name, property, whether a count follows z).
+_PLAIN = (("molar_mass", _host.MOLAR_MASS, 0), ("enthalpy", _host.ENTHALPY, 1), ("cp", _host.CP, 0),
+          ("cv", _host.CV, 0), ("viscosity", _host.VISCOSITY, 1),
+          ("temperature_from_enthalpy", _host.TEMPERATURE_FROM_ENTHALPY, 0))
 _BASES = {"molar": _host.MOLAR, "mass": _host.MASS}
 _INVALID = {"raise": _host.INVALID_RAISE, "nan": _host.INVALID_NAN}
 
@@ -203,9 +208,20 @@ class Module:
             self._handle = handle
             addresses = handle.routines() if calls is _vector_extension else calls.routines(handle)
             self._routines = {name: _ROUTINE(address) for name, address in zip(EXPORTS, addresses)}
+            if calls is _vector_extension:
+                self._compiled_methods()
             return
         lines = "\n".join("  %s (%s)" % pair for pair in tried)
         raise ModuleLoadError("cannot load the kavendil module; tried:\n" + lines, tried)
+
+    def _compiled_methods(self) -> None:
+        # The plain methods as the extension's functions on this module's
+        # handle: a call of one state is made in C, every other call goes to
+        # the method below.
+        reduce = self.__reduce__()
+        for name, property, counted in _PLAIN:
+            fallback = _functools.partial(getattr(Module, name), self)
+            setattr(self, name, _vector_extension.function(property, counted, self._handle, fallback, reduce))
 
     def __repr__(self) -> str:
         return "kavendil.Module(%r)" % self.path
@@ -343,7 +359,9 @@ def _warn_range(property: int, count: int, T: float, index: _Tuple[int, ...]) ->
     text = _range_texts.get(property)
     if text is None:
         text = _range_texts[property] = default_module()._calls.range_text(property)
-    _warnings.warn(RangeWarning(text, count, T, index), stacklevel=_caller_level())
+    warning = RangeWarning(text)
+    warning.count, warning.T, warning.index = count, T, index
+    _warnings.warn(warning, stacklevel=_caller_level())
 
 
 def _warn_invalid(count: int, first: str) -> None:
@@ -435,14 +453,9 @@ def _default_handle() -> _Any:
 if _vector_extension is not None:
     _vector_extension.configure(_warn_range, _warn_invalid, RangeWarning, _warnings.warn)
     _package = (_import_module, (__name__,))
-    molar_mass = _vector_extension.function(_host.MOLAR_MASS, 0, _default_handle, molar_mass, _package)  # noqa: F811
-    enthalpy = _vector_extension.function(_host.ENTHALPY, 1, _default_handle, enthalpy, _package)  # noqa: F811
-    cp = _vector_extension.function(_host.CP, 0, _default_handle, cp, _package)  # noqa: F811
-    cv = _vector_extension.function(_host.CV, 0, _default_handle, cv, _package)  # noqa: F811
-    viscosity = _vector_extension.function(_host.VISCOSITY, 1, _default_handle, viscosity, _package)  # noqa: F811
-    temperature_from_enthalpy = _vector_extension.function(  # noqa: F811
-        _host.TEMPERATURE_FROM_ENTHALPY, 0, _default_handle, temperature_from_enthalpy, _package)
-    del _package
+    for _name, _property, _counted in _PLAIN:
+        globals()[_name] = _vector_extension.function(_property, _counted, _default_handle, globals()[_name], _package)
+    del _name, _property, _counted, _package
 
 
 def __dir__() -> _List[str]:

@@ -371,20 +371,38 @@ static PyObject *verify(PyObject *self, PyObject *args) {
 typedef struct {
   PyObject_HEAD int property;
   int counted;        /* whether a count may follow z */
-  PyObject *handle;   /* the default module's Handle, once loaded */
-  PyObject *loader;   /* returns that Handle */
+  PyObject *handle;   /* the module's Handle (the default's once loaded) */
+  PyObject *loader;   /* returns that Handle (NULL: a Module's, given) */
   PyObject *fallback; /* the package's function of the same arguments */
   PyObject *reduce;   /* what pickles the function's owner (the package) */
 } Binding;
 
 static PyTypeObject *binding_type;
 
-static void binding_dealloc(PyObject *object) {
+/* A Module's functions refer to it (their fallback is its method) and it to
+ * them: the collector sees through a Binding. */
+static int binding_traverse(PyObject *object, visitproc visit, void *arg) {
   Binding *self = (Binding *)object;
-  Py_XDECREF(self->handle);
-  Py_XDECREF(self->loader);
-  Py_XDECREF(self->fallback);
-  Py_XDECREF(self->reduce);
+  Py_VISIT(self->handle);
+  Py_VISIT(self->loader);
+  Py_VISIT(self->fallback);
+  Py_VISIT(self->reduce);
+  Py_VISIT(Py_TYPE(object));
+  return 0;
+}
+
+static int binding_clear(PyObject *object) {
+  Binding *self = (Binding *)object;
+  Py_CLEAR(self->handle);
+  Py_CLEAR(self->loader);
+  Py_CLEAR(self->fallback);
+  Py_CLEAR(self->reduce);
+  return 0;
+}
+
+static void binding_dealloc(PyObject *object) {
+  PyObject_GC_UnTrack(object);
+  binding_clear(object);
   PyTypeObject *type = Py_TYPE(object);
   freefunc free_object = (freefunc)PyType_GetSlot(type, Py_tp_free);
   free_object(object);
@@ -405,28 +423,54 @@ static PyMethodDef binding_methods[] = {
 
 static PyType_Slot binding_slots[] = {
     {Py_tp_dealloc, binding_dealloc},
+    {Py_tp_traverse, binding_traverse},
+    {Py_tp_clear, binding_clear},
     {Py_tp_methods, binding_methods},
     {0, NULL},
 };
 
 static PyType_Spec binding_spec = {"kavendil._vector.Binding", sizeof(Binding), 0,
-                                   Py_TPFLAGS_DEFAULT, binding_slots};
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC, binding_slots};
 
 /* The range warning of a call, at the caller's line: a C function has no
- * frame of its own, so stack level 1 is the caller. */
+ * frame of its own, so stack level 1 is the caller. Its text is made once
+ * per property. */
 static int warn_outside(int property, const kvh_report *report) {
-  const char *text = kvh_range_text(property);
-  PyObject *warning =
-      PyObject_CallFunction(range_warning_class, "sLd()", text != NULL ? text : "",
-                            (long long)report->outside, report->first_outside.value);
+  static PyObject *texts[6];
+  if (texts[property] == NULL) {
+    const char *text = kvh_range_text(property);
+    texts[property] = PyUnicode_FromString(text != NULL ? text : "");
+    if (texts[property] == NULL)
+      return -1;
+  }
+  PyObject *warning = PyObject_CallFunctionObjArgs(range_warning_class, texts[property], NULL);
   if (warning == NULL)
     return -1;
-  PyObject *result = PyObject_CallFunction(warn_function, "OOi", warning, Py_None, 1);
+  PyObject *count = PyLong_FromLongLong((long long)report->outside);
+  PyObject *T = PyFloat_FromDouble(report->first_outside.value);
+  PyObject *result = NULL;
+  if (count != NULL && T != NULL && PyObject_SetAttrString(warning, "count", count) == 0 &&
+      PyObject_SetAttrString(warning, "T", T) == 0)
+    result = PyObject_CallFunctionObjArgs(warn_function, warning, NULL);
+  Py_XDECREF(count);
+  Py_XDECREF(T);
   Py_DECREF(warning);
   if (result == NULL)
     return -1;
   Py_DECREF(result);
   return 0;
+}
+
+/* Whether a keyword's value is the exact string `a` (0) or `b` (1); -1
+ * for anything else, which the Python function words as an error. */
+static int choice(PyObject *value, const char *a, const char *b) {
+  if (!PyUnicode_CheckExact(value))
+    return -1;
+  if (PyUnicode_CompareWithASCIIString(value, a) == 0)
+    return 0;
+  if (PyUnicode_CompareWithASCIIString(value, b) == 0)
+    return 1;
+  return -1;
 }
 
 static PyObject *call_fallback(const Binding *self, PyObject *const *args, Py_ssize_t nargs,
@@ -460,23 +504,40 @@ static int exact_float(PyObject *object, double *value) {
   return 1;
 }
 
+/* A plain function's call. Made here when T is a float, z a tuple of two
+ * floats, a count (where there is one) an int and basis and invalid
+ * keywords their exact words; else by the fallback. */
 static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t nargs,
                           PyObject *kwnames) {
   Binding *self = (Binding *)object;
   const Py_ssize_t z_at = self->property == KVH_MOLAR_MASS ? 0 : 1;
   double T = 0.0, z1, z2;
-  long long count = 2;
-  if (kwnames != NULL || nargs < z_at + 1 || nargs > z_at + 1 + self->counted)
+  PyObject *count_object = nargs == z_at + 2 ? args[z_at + 1] : NULL;
+  kvh_request request = {self->property, 2, KVH_MOLAR, KVH_INVALID_RAISE};
+  if (nargs < z_at + 1 || nargs > z_at + 1 + self->counted)
     return call_fallback(self, args, nargs, kwnames);
+  for (Py_ssize_t k = 0; kwnames != NULL && k < PyTuple_Size(kwnames); ++k) {
+    PyObject *name = PyTuple_GetItem(kwnames, k), *value = args[nargs + k];
+    int found = -1;
+    if (PyUnicode_CompareWithASCIIString(name, "basis") == 0)
+      found = request.basis = choice(value, "molar", "mass");
+    else if (PyUnicode_CompareWithASCIIString(name, "invalid") == 0)
+      found = request.invalid = choice(value, "raise", "nan");
+    else if (self->counted && count_object == NULL &&
+             PyUnicode_CompareWithASCIIString(name, "count") == 0)
+      found = (count_object = value) != NULL;
+    if (found < 0)
+      return call_fallback(self, args, nargs, kwnames);
+  }
   PyObject *z = args[z_at];
   if ((z_at == 1 && !exact_float(args[0], &T)) || !PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 ||
       !exact_float(PyTuple_GetItem(z, 0), &z1) || !exact_float(PyTuple_GetItem(z, 1), &z2))
     return call_fallback(self, args, nargs, kwnames);
-  if (nargs == z_at + 2) {
+  if (count_object != NULL) {
     int overflow = 0;
-    if (!PyLong_CheckExact(args[z_at + 1]))
+    if (!PyLong_CheckExact(count_object))
       return call_fallback(self, args, nargs, kwnames);
-    count = PyLong_AsLongLongAndOverflow(args[z_at + 1], &overflow);
+    request.count = PyLong_AsLongLongAndOverflow(count_object, &overflow);
     if (overflow != 0)
       return call_fallback(self, args, nargs, kwnames);
   }
@@ -490,7 +551,6 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
     }
     self->handle = handle;
   }
-  const kvh_request request = {self->property, count, KVH_MOLAR, KVH_INVALID_RAISE};
   double out = 0.0;
   kvh_report report;
   if (kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report) !=
@@ -501,6 +561,16 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
       Py_DECREF(text);
     }
     return NULL;
+  }
+  if (report.invalid != 0) {
+    PyObject *first = message_of(&report.refusal);
+    PyObject *result = first == NULL ? NULL
+                                     : PyObject_CallFunction(invalid_warning, "LO",
+                                                             (long long)report.invalid, first);
+    Py_XDECREF(first);
+    if (result == NULL)
+      return NULL;
+    Py_DECREF(result);
   }
   if (report.outside != 0 && warn_outside(self->property, &report) < 0)
     return NULL;
@@ -531,8 +601,9 @@ static PyMethodDef friendly_methods[6] = {
              "to 273.15 K) is h, where the enthalpy rises with T; ValueError outside that range."),
 };
 
-/* function(property, counted, loader, fallback, reduce): the plain function
- * of a property on the default module, in C for one state. */
+/* function(property, counted, module, fallback, reduce): the plain function
+ * of a property, in C for one state: on a Module's Handle, or on the
+ * default module's, which `module` (a callable) returns when first needed. */
 static PyObject *function(PyObject *self, PyObject *args) {
   int property, counted;
   PyObject *loader, *fallback, *reduce;
@@ -548,8 +619,13 @@ static PyObject *function(PyObject *self, PyObject *args) {
     return NULL;
   binding->property = property;
   binding->counted = counted != 0;
-  Py_INCREF(loader);
-  binding->loader = loader;
+  if (PyObject_TypeCheck(loader, handle_type)) {
+    Py_INCREF(loader);
+    binding->handle = loader; /* a Module's own */
+  } else {
+    Py_INCREF(loader);
+    binding->loader = loader;
+  }
   Py_INCREF(fallback);
   binding->fallback = fallback;
   Py_INCREF(reduce);

@@ -15,11 +15,10 @@ class RangeWarning(UserWarning):
     such temperature; ``index``: its index in T (() for a single value).
     """
 
-    def __init__(self, text: str, count: int = 1, T: float = float("nan"), index: Tuple[int, ...] = ()) -> None:
-        super().__init__(text)
-        self.count = count
-        self.T = T
-        self.index = index
+    # What one warning of one state says; a call sets its own.
+    count: int = 1
+    T: float = float("nan")
+    index: Tuple[int, ...] = ()
 
 
 class InvalidStateWarning(RuntimeWarning):
