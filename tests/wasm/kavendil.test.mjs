@@ -62,14 +62,29 @@ test("raw export: positions outside the vectors are refused", () => {
 });
 
 test("functions of values give the verification data's bits", () => {
-  // States of the data (tools/verification/cases.txt), their results there.
+  // States of the data (tools/verification/cases.txt) and their results
+  // there, one value a call and as arrays; the viscosity within the data's
+  // tolerance for the platform's pow.
   const expected = [
-    [() => k.molarMass(AIR), "403cd99d883ba345"],
-    [() => k.cp(300, AIR), "3f9dec55faf08dfe"],
-    [() => k.cp(450, AIR), "3f9e6298ec8c8efc"],
+    ["molarMass", null, "403cd99d883ba345"],
+    ["cp", 300, "3f9dec55faf08dfe"],
+    ["cp", 450, "3f9e6298ec8c8efc"],
+    ["cv", 300, "3f9597f855a3e2d4"],
+    ["enthalpy", 77, "c0176724f1998179"],
+    ["enthalpy", 300, "3fe91b8082b07bf9"],
+    ["enthalpy", 400, "400de684d55e5411"],
+    ["viscosity", 300, "3efb81c1f1ab2b48", "3bc0000000000000"],
+    ["viscosity", 400, "3ef7332a18f6bccf", "3bb0000000000000"],
   ];
-  for (const [call, value] of expected) {
-    assert.equal(bits(call()), value);
+  for (const [name, T, value, tolerance] of expected) {
+    const got = T === null ? [k.molarMass(AIR)] : [k[name](T, AIR), k[name]([T], AIR)[0], k[name](new Float64Array([T, T]), AIR)[1]];
+    for (const v of got) {
+      if (tolerance === undefined) {
+        assert.equal(bits(v), value, `${name} at ${T} K`);
+      } else {
+        assert.ok(Math.abs(v - doubleOf(BigInt(`0x${value}`))) <= doubleOf(BigInt(`0x${tolerance}`)), `${name} at ${T} K`);
+      }
+    }
   }
 });
 
