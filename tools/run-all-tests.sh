@@ -10,10 +10,11 @@ Usage: tools/run-all-tests.sh [--parallel N] [--jobs N] [--logs DIR] [--only NAM
 
 Runs every workflow preset (configure from fresh, build, test), up to N of
 them at a time, each with its output in DIR/NAME.log; prints a summary with
-each workflow's wall and CPU time, and the end of a failing workflow's log.
+each workflow's wall and CPU time, and each failure in a failing
+workflow's log with the lines after it, then the log's end.
 Exits 0 only when every workflow passed.
 
-  --parallel N   workflows at a time (default: one for every 4 cores, at least 1)
+  --parallel N   workflows at a time (default: one for every 4 cores, at least 2)
   --jobs N       cores to use in all (default: the cores this process may run on, nproc)
                  Each workflow builds and tests with jobs/parallel jobs, unless
                  CMAKE_BUILD_PARALLEL_LEVEL / CTEST_PARALLEL_LEVEL are set: then
@@ -27,20 +28,20 @@ CI=true (as .ci/run sets) that fails the run instead.
 EOF
 }
 
-# Each workflow's name and its time bound in seconds; the longest first, so
-# that they do not end up alone at the end of the run.
+# Each workflow's name and its time bound in seconds; the longest first (as
+# measured, docs/testing.md), so that none ends up alone at the end.
 workflows=(
   release-checks:2400
-  windows-x64:1200
-  asan:1200
   linux-aarch64:1200
-  tsan:1200
-  wasm:1200
-  default:1200
   clang:1200
-  fuzz:1200
-  host-flags:1200
+  default:1200
   host-fast-math:1200
+  host-flags:1200
+  fuzz:1200
+  windows-x64:1200
+  tsan:1200
+  asan:1200
+  wasm:1200
 )
 
 cores=$(nproc)
@@ -59,7 +60,9 @@ while (($#)); do
   esac
 done
 [[ $cores =~ ^[1-9][0-9]*$ ]] || { echo "run-all-tests.sh: --jobs wants a positive number" >&2; exit 2; }
-parallel=${parallel:-$((cores / 4 > 0 ? cores / 4 : 1))}
+# Two at least: one workflow's serial stretches (configure, link, its
+# longest test) leave the cores to the other.
+parallel=${parallel:-$((cores / 4 > 2 ? cores / 4 : 2))}
 [[ $parallel =~ ^[1-9][0-9]*$ ]] || { echo "run-all-tests.sh: --parallel wants a positive number" >&2; exit 2; }
 if [[ -n $only ]]; then
   selected=()
@@ -198,9 +201,13 @@ done
 for entry in "${workflows[@]}"; do
   name=${entry%%:*}
   if [[ ${status_of[$name]} == failed* && -e $logs/$name.log ]]; then
+    # Each failure with what follows it (a test's output comes right
+    # after its result line), then the end of the log.
     echo
-    echo "== the end of $logs/$name.log (${status_of[$name]})"
-    tail -n 200 "$logs/$name.log"
+    echo "== what failed in $logs/$name.log (${status_of[$name]})"
+    grep -n -E -A 30 '\*\*\*(Failed|Timeout|Exception)|^CMake Error|error:' "$logs/$name.log" | head -n 400 || true
+    echo "== the end of $logs/$name.log"
+    tail -n 40 "$logs/$name.log"
   fi
 done
 if ((failed)); then
