@@ -20,6 +20,17 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+/* glibc: the threads are bound at the oldest version the architecture has
+ * (pthread_create and pthread_join moved into libc in 2.34, under a new
+ * version), as loader_posix.c binds dlopen, so that the library loads on
+ * every glibc since 2.17; libpthread is linked for those that keep them. */
+#if defined(__GLIBC__) && defined(__x86_64__) && defined(__LP64__)
+__asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
+__asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");
+#elif defined(__GLIBC__) && defined(__aarch64__)
+__asm__(".symver pthread_create,pthread_create@GLIBC_2.17");
+__asm__(".symver pthread_join,pthread_join@GLIBC_2.17");
+#endif
 #endif
 
 static uint64_t bits_of(double value) {
