@@ -61,6 +61,7 @@ class Page:
         self.quick = quick
         self.parts: list[str] = []
         self.failed: list[str] = []
+        self.missed: list[tuple[str, str]] = []  # (section, the table's row)
 
     def text(self, text: str) -> None:
         self.parts.append(text.strip("\n") + "\n")
@@ -88,6 +89,7 @@ class Page:
             shown, before, load_average(), took, status, result.stdout.rstrip()))
         if result.returncode != 0 and not missed:
             self.failed.append(title)
+        self.missed += [(title, line.strip()) for line in result.stdout.splitlines() if "MISSED" in line]
         print("%-40s %s after %.0f s" % (title, status, took), file=sys.stderr)
         return result.stdout
 
@@ -191,7 +193,7 @@ what each benchmark measures; run the script again to see this machine's.
 
     summary = page.run("The exports against their floors",
              """Each export called through its looked-up address, 2048 states a pass, one
-thread, against the floors no call can undercut: **(a)** the formula compiled
+thread, against its floors: **(a)** the formula compiled
 inline in the calling loop (the tests' reference formulas, the module's order
 of operations), **(b)** an empty routine with the same seven arguments in a
 module of its own (the call through the ABI itself), and for the viscosity
@@ -200,7 +202,8 @@ at count 2). "export / ((a)+(b))" is each export's distance to its floor;
 the targets are 1.3 for that ratio and 1.1 for the viscosity against (c)
 plus its arithmetic plus (b). The written-before table times a pass with
 the state stored just before each call against the write-once pass (target
-1.2).""",
+1.2, for the exports; the empty routine's and the formulas' rows, marked
+"(floor)", show what the stores cost where no export runs).""",
              pin + [bench, "--benchmark_filter=-threads", *reps], needs=[bench])
     page.text("""## Floors
 
@@ -312,6 +315,16 @@ module's (the viscosity follows musl's `pow` there).""",
              ["/usr/bin/python3", "bench/wasm_vs_native.py", module, args.wasm_build]
              + (["--n", "1000"] if quick else []), needs=[wasm, module])
 
+    # The rows that missed their target, gathered from the benchmarks'
+    # tables (the floors table repeats the first one's verdicts), after the
+    # header.
+    if page.missed:
+        lines = ["## Targets missed in this run", "",
+                 "Each row below is copied from its section's table, which says more.", ""]
+        lines += ["- %s: `%s`" % (title, row) for title, row in page.missed]
+    else:
+        lines = ["## Targets missed in this run", "", "None: every table's verdict is `ok`."]
+    page.parts.insert(1, "\n".join(lines) + "\n")
     with open(args.output, "w") as f:
         f.write("\n".join(page.parts))
     if page.failed:
