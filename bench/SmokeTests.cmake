@@ -40,7 +40,7 @@ foreach(script IN ITEMS python_calls python_vector peers)
     kavendil_bench_smoke(bench.python_calls "one busy thread" ${Python3_EXECUTABLE} -B
                          ${CMAKE_CURRENT_LIST_DIR}/python_calls.py --calls 1000)
   elseif(script STREQUAL "python_vector")
-    kavendil_bench_smoke(bench.python_vector "ratio [0-9.]+, target" ${Python3_EXECUTABLE} -B
+    kavendil_bench_smoke(bench.python_vector "ctypes, kavendil_host +per value" ${Python3_EXECUTABLE} -B
                          ${CMAKE_CURRENT_LIST_DIR}/python_vector.py --n 1000 --repetitions 1)
   else()
     kavendil_bench_smoke(bench.peers "cp +enthalpy +viscosity" ${Python3_EXECUTABLE} -B
@@ -64,4 +64,18 @@ else()
                    "-DCOMMAND=${Python3_EXECUTABLE};-B;${CMAKE_CURRENT_LIST_DIR}/wasm_vs_native.py;$<TARGET_FILE:kavendil>;${KAVENDIL_WASM_BENCH_BUILD};--n;1000;--repetitions;1"
                    -P ${smoke})
   set_tests_properties(bench.wasm_vs_native PROPERTIES LABELS "quick;bench;wasm" SKIP_REGULAR_EXPRESSION "SKIPPED: [^ ]+ is missing")
+endif()
+
+# The performance page's script in its smoke run (--quick): every section it
+# can run with this build, written to a page in the build tree. About half a
+# minute, so label bench alone, outside the quick loop.
+if(python_missing)
+  kavendil_skipped_test(bench.performance_page "${python_missing}")
+elseif(TARGET kavendil_bench)
+  kavendil_bench_smoke(bench.performance_page "The verification kit +exit 0" ${Python3_EXECUTABLE} -B
+                       ${CMAKE_CURRENT_LIST_DIR}/performance_page.py --quick
+                       --output ${PROJECT_BINARY_DIR}/performance-smoke.md
+                       --default-build ${PROJECT_BINARY_DIR} --bench-build ${PROJECT_BINARY_DIR}
+                       --wasm-build ${KAVENDIL_WASM_BENCH_BUILD})
+  set_tests_properties(bench.performance_page PROPERTIES LABELS bench)
 endif()

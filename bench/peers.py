@@ -25,6 +25,7 @@ compare, the values do not (see docs/properties.md).
 """
 
 import argparse
+import statistics
 import time
 import warnings
 
@@ -37,13 +38,18 @@ PRESSURE = 101325.0
 PROPERTIES = ("cp", "enthalpy", "viscosity")
 
 
-def best_ns(function, n, repetitions):
-    best = float("inf")
+def timed_ns(function, n, repetitions):
+    """(best, median) ns a value over the repetitions."""
+    times = []
     for _ in range(repetitions):
         start = time.perf_counter_ns()
         function()
-        best = min(best, time.perf_counter_ns() - start)
-    return best / n
+        times.append((time.perf_counter_ns() - start) / n)
+    return min(times), statistics.median(times)
+
+
+def times_text(ratio):
+    return "%.1fx" % ratio if ratio < 10 else "%.0fx" % ratio
 
 
 def kavendil_paths():
@@ -161,17 +167,17 @@ def main():
         for name, kind, functions in paths:
             n = args.n if kind == "array" else args.loop_n
             T = numpy.linspace(250.0, 1100.0, n, endpoint=False)
-            row = {}
+            row, medians = {}, {}
             for prop, function in functions.items():
                 function(T[:1000])  # tables, caches
-                row[prop] = best_ns(lambda: function(T), n, 5 if kind == "array" else 2)
-            times.append((name, row))
+                row[prop], medians[prop] = timed_ns(lambda: function(T), n, 5 if kind == "array" else 3)
+            times.append((name, row, medians))
 
-    print("air at 250 to 1100 K, ns a value (best of 5 over %d values for arrays, of 2 over %d for loops)"
+    print("air at 250 to 1100 K, ns a value (best of 5 over %d values for arrays, of 3 over %d for loops)"
           % (args.n, args.loop_n))
     print("%-54s %16s %16s %16s" % ("", *PROPERTIES))
-    ours = times[0][1]
-    for name, row in times:
+    ours, our_medians = times[0][1], times[0][2]
+    for name, row, _ in times:
         cells = []
         for p in PROPERTIES:
             if p not in row:
@@ -179,12 +185,14 @@ def main():
             elif name == times[0][0]:
                 cells.append("%.1f" % row[p])
             else:
-                cells.append("%.0f (%.0fx)" % (row[p], row[p] / ours[p]))
+                cells.append("%.0f (%s)" % (row[p], times_text(row[p] / ours[p])))
         print("%-54s %16s %16s %16s" % (name, *cells))
     for p in PROPERTIES:
-        fastest = min((row[p], name) for name, row in times[1:] if p in row) if len(times) > 1 else None
-        if fastest:
-            print("lead in %s: %.0fx, against %s" % (p, fastest[0] / ours[p], fastest[1]))
+        paths = [(row[p], medians[p], name) for name, row, medians in times[1:] if p in row]
+        if paths:
+            best, median, name = min(paths)
+            print("lead in %s: %s (medians: %s), against the fastest peer path here, %s" % (
+                p, times_text(best / ours[p]), times_text(median / our_medians[p]), name))
 
 
 if __name__ == "__main__":

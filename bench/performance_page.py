@@ -8,12 +8,16 @@ peer's fastest path) are in the tables.
     python3 bench/performance_page.py [--quick] [--output docs/performance.md]
 
 --quick runs each benchmark with tiny counts (a smoke run: it checks that
-every benchmark still runs and prints its table; the figures mean nothing).
-Builds it needs: the bench preset (build/bench), the default preset
-(build/default: the evaluator, the Python package, the module) and, for the
-WebAssembly section, the wasm preset (build/wasm). Peers come from the
-package index into a venv of their own (build/peers): numpy, Cantera,
-CoolProp; a section whose build or peer is missing says so on the page.
+every benchmark still runs and prints its table; the figures mean nothing;
+a section whose build is missing is noted, not failed). Builds it uses: the
+default preset (build/default: the benchmarks, the host loop, the
+evaluator, the Python package, the module), the bench preset's benchmarks
+where build/bench has them, the wasm preset (build/wasm) for the
+WebAssembly section and, optionally, a windows-x64 build (--windows-build)
+for the host loop under Wine. Peers come from the package index into a venv
+of their own (build/default/peers): numpy, Cantera, CoolProp. Exits 1 when
+a section failed or was not run, not when a benchmark reports a missed
+target (its table says MISSED).
 """
 
 from __future__ import annotations
@@ -57,6 +61,7 @@ class Page:
         self.quick = quick
         self.parts: list[str] = []
         self.failed: list[str] = []
+        self.missed: list[tuple[str, str]] = []  # (section, the table's row)
 
     def text(self, text: str) -> None:
         self.parts.append(text.strip("\n") + "\n")
@@ -69,24 +74,31 @@ class Page:
         shown = " ".join(shlex.quote(os.path.relpath(c, ROOT) if os.path.isabs(c) and c.startswith(ROOT) else c)
                          for c in command)
         if missing:
-            self.text("Not run: %s is missing (build it first).\n" % ", ".join(os.path.relpath(m, ROOT) for m in missing))
-            self.failed.append(title)
-            return
+            self.text("Not run: %s is missing (build it first).\n" % ", ".join(os.path.relpath(m, ROOT) if os.path.isabs(m) else m for m in missing))
+            if not self.quick:  # a smoke run checks the benchmarks that the builds at hand can run
+                self.failed.append(title)
+            return ""
         before = load_average()
         start = time.monotonic()
         result = subprocess.run(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True, timeout=timeout)
         took = time.monotonic() - start
-        status = "exit %d" % result.returncode if result.returncode else "exit 0"
+        missed = result.returncode == 1 and "MISSED" in result.stdout
+        status = "exit %d%s" % (result.returncode, ": a target is missed" if missed else "")
         self.text("```sh\n%s\n```\n\nLoad average before %s, after %s; %.0f s, %s.\n\n```\n%s\n```\n" % (
             shown, before, load_average(), took, status, result.stdout.rstrip()))
-        if result.returncode != 0:
+        if result.returncode != 0 and not missed:
             self.failed.append(title)
+        self.missed += [(title, line.strip()) for line in result.stdout.splitlines() if "MISSED" in line]
         print("%-40s %s after %.0f s" % (title, status, took), file=sys.stderr)
+        return result.stdout
 
 
 def peers_python(build: str, quick: bool) -> str | None:
-    """A venv with the peers and the package's build tree on its path."""
+    """A venv with the peers and the package's build tree on its path; for
+    a smoke run, which measures no peer, this Python where it has numpy."""
+    if quick and subprocess.run([sys.executable, "-c", "import numpy"], capture_output=True).returncode == 0:
+        return sys.executable
     venv = os.path.join(build, "peers")
     python = os.path.join(venv, "bin", "python")
     if not os.path.exists(python):
@@ -102,6 +114,48 @@ def peers_python(build: str, quick: bool) -> str | None:
     return python
 
 
+def floors_table(summary: str) -> str | None:
+    """The floors of each export, from kavendil_bench's summary: the empty
+    call through the ABI (b), the formula inline (a) and, for the viscosity,
+    its pow calls (c); each export's distance to its floor."""
+    rows, viscosity = [], {}
+    section = None
+    for line in summary.splitlines():
+        if line.startswith("ns per call (CPU time)"):
+            section = "floors"
+        elif line.startswith("viscosity, ns per call"):
+            section = "pow"
+        elif not line.strip() or line.startswith("ns per call"):
+            section = None
+        elif section:
+            f = line.split()
+            if len(f) < 9 or f[1] != "count":
+                continue
+            if section == "floors":
+                rows.append(f)
+            else:
+                viscosity[f[2]] = f
+    if not rows:
+        return None
+    out = ["| export | count | export ns | (b) empty call | (a) formula inline | (c) pow | floor | "
+           "export / floor | target | verdict |", "|---|---|---|---|---|---|---|---|---|---|"]
+    for f in rows:
+        name, count, export, formula, call = f[0], f[2], f[3], f[4], f[5]
+        if name == "viscosity" and count in viscosity:
+            v = viscosity[count]
+            pow_calls, arithmetic = v[4], v[5]
+            floor = float(pow_calls) + float(arithmetic) + float(call)
+            ratio, target = float(v[8]), 1.1
+            floor_text = "%.2f ((c) + %s arithmetic + (b))" % (floor, arithmetic)
+        else:
+            pow_calls, ratio, target = "-", float(f[7]), 1.3
+            floor_text = "%s ((a) + (b))" % f[6]
+        out.append("| %s | %s | %s | %s | %s | %s | %s | %.3f | %.1f | %s |" % (
+            name, count, export, call, formula, pow_calls, floor_text, ratio, target,
+            "ok" if ratio <= target else "MISSED"))
+    return "\n".join(out) + "\n"
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="tiny counts: a smoke run")
@@ -109,12 +163,16 @@ def main() -> int:
     parser.add_argument("--bench-build", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--default-build", default=os.path.join(ROOT, "build", "default"))
     parser.add_argument("--wasm-build", default=os.path.join(ROOT, "build", "wasm"))
+    parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows-x64"),
+                        help="a MinGW build with kavendil_bench_host_loop.exe, run under Wine (optional)")
     parser.add_argument("--core", default=os.environ.get("KAVENDIL_BENCH_CORE", ""),
                         help="pin the one-thread runs to this core (taskset)")
     args = parser.parse_args()
     quick = args.quick
     page = Page(quick)
     pin = ["taskset", "-c", args.core] if args.core and shutil.which("taskset") else []
+    if not os.path.exists(os.path.join(args.bench_build, "bin", "kavendil_bench")):
+        args.bench_build = args.default_build  # the default preset builds the benchmarks too
     bench = os.path.join(args.bench_build, "bin", "kavendil_bench")
     evaluator = os.path.join(args.default_build, "bin", "kavendil-eval")
     module = os.path.join(args.default_build, "bin", "kavendil.so")
@@ -133,9 +191,9 @@ what each benchmark measures; run the script again to see this machine's.
        ", pinned to core %s" % args.core if pin else "",
        "a smoke run with tiny counts: the figures mean nothing" if quick else "full counts"))
 
-    page.run("The exports against their floors",
+    summary = page.run("The exports against their floors",
              """Each export called through its looked-up address, 2048 states a pass, one
-thread, against the floors no call can undercut: **(a)** the formula compiled
+thread, against its floors: **(a)** the formula compiled
 inline in the calling loop (the tests' reference formulas, the module's order
 of operations), **(b)** an empty routine with the same seven arguments in a
 module of its own (the call through the ABI itself), and for the viscosity
@@ -144,8 +202,24 @@ at count 2). "export / ((a)+(b))" is each export's distance to its floor;
 the targets are 1.3 for that ratio and 1.1 for the viscosity against (c)
 plus its arithmetic plus (b). The written-before table times a pass with
 the state stored just before each call against the write-once pass (target
-1.2).""",
+1.2, for the exports; the empty routine's and the formulas' rows, marked
+"(floor)", show what the stores cost where no export runs).""",
              pin + [bench, "--benchmark_filter=-threads", *reps], needs=[bench])
+    page.text("""## Floors
+
+Each export's floor, from the summary of the run above: **(b)** the empty
+call through the ABI (the same seven arguments, a module of its own),
+**(a)** the formula compiled inline and, for the viscosity, **(c)** its
+`pow` calls alone; the floor is (a) + (b), for the viscosity (c) plus its
+other arithmetic plus (b), and "export / floor" each export's distance to
+it (targets 1.3, and 1.1 for the viscosity). ns a call.
+""")
+    table = floors_table(summary)
+    if table is None:
+        page.text("Not shown: the run above printed no summary.\n")
+        page.failed.append("Floors")
+    else:
+        page.text(table)
     page.run("Threads",
              """All five exports from 1 to all logical CPUs, each thread on its own output
 vector; efficiency is calls per second of n threads against n times one
@@ -156,8 +230,36 @@ memory: what the machine itself gives per extra thread.""",
              """Instructions each export executes per call under callgrind, against the same
 formula compiled as one function and inline; counts do not move with the
 machine's load. Target: at most 6 instructions over the inline formula.""",
-             ["bench/instructions.sh", args.bench_build],
-             env=dict(os.environ, KAVENDIL_BENCH_PASSES="2" if quick else "50"), needs=[bench])
+             ["bench/instructions.sh", args.bench_build] if shutil.which("valgrind") else ["valgrind"],
+             env=dict(os.environ, KAVENDIL_BENCH_PASSES="2" if quick else "50"),
+             needs=[bench] + ([] if shutil.which("valgrind") else ["valgrind (apt-get install valgrind)"]))
+
+    host_loop = os.path.join(args.default_build, "bin", "kavendil_bench_host_loop")
+    loop_counts = ["1000", "1", "1"] if quick else ["100000", "15", "7"]
+    page.run("The host library's loop against a C loop",
+             """`kvh_evaluate` of the shared host library (`kavendil_host.so`, the library the
+Python package calls through ctypes) over 10^5 temperatures from 250 K to
+1100 K, with one composition for all values and with a composition per
+value, against a plain C loop calling the export once a value as a C host
+does (`bench/host_loop.c`); both must give the same bits. Rounds alternate
+the two loops; each figure is the best of 15 passes, the table the medians
+of 7 rounds, the ratio's median and minimum and every round's ratio.""",
+             pin + [host_loop, module, *loop_counts], needs=[host_loop, module])
+    windows_loop = os.path.join(args.windows_build, "bin", "kavendil_bench_host_loop.exe")
+    windows_module = os.path.join(args.windows_build, "bin", "kavendil.dll")
+    if os.path.exists(windows_loop):
+        page.run("The host library's loop against a C loop: Windows, under Wine",
+                 """The same program cross-built with MinGW-w64 (`kavendil_host.dll` and
+`kavendil.dll`, the Windows wheel's libraries), run under Wine through
+`cmake/wine-run.sh` with a prefix in the build tree: Wine's start-up is
+outside the timings, which are the Windows build's own loops.""",
+                 pin + [os.path.join(ROOT, "cmake", "wine-run.sh"), os.path.join(args.windows_build, "wine-prefix"),
+                        windows_loop, "Z:" + windows_module.replace("/", "\\"), *loop_counts],
+                 needs=[windows_module])
+    else:
+        page.text("## The host library's loop against a C loop: Windows, under Wine\n\nNot run: %s is missing "
+                  "(cmake --preset windows-x64 && cmake --build --preset windows-x64 --target "
+                  "kavendil_bench_host_loop).\n" % os.path.relpath(windows_loop, ROOT))
 
     python = peers_python(args.default_build, quick)
     python_env = dict(os.environ, PYTHONPATH=os.path.join(args.default_build, "python"),
@@ -170,8 +272,8 @@ machine's load. Target: at most 6 instructions over the inline formula.""",
         page.run("Python: the cost of a call, in and out of range",
                  """The fixed cost of the package's calls, one state at a time, for each export
 inside and outside the range where its correlation holds (a call outside
-warns once, with the same cost as one inside: target 1.5 for one state, 1.1
-for arrays), beside Cantera's and CoolProp's scalar paths and a numpy ufunc
+warns once, here with the warning filtered out; targets: the call outside at
+most 1.5x the call inside for one state, 1.1x a value for arrays), beside Cantera's and CoolProp's scalar paths and a numpy ufunc
 on one value; median (best) of batches of 100 calls.""",
                  pin + [python, "bench/python_calls.py"] + (["--calls", "2000"] if quick else []),
                  env=python_env, needs=[package])
@@ -181,7 +283,7 @@ extension and through the package without it (the Windows wheel's path:
 ctypes, one call of the host library per array), against a C program that
 loops over the export as a C host does, compiled by the script; one
 composition, and a composition per value.""",
-                 pin + [python, "bench/python_vector.py"] + (["--n", "1000"] if quick else []),
+                 pin + [python, "bench/python_vector.py"] + (["--n", "1000", "--repetitions", "1", "--rounds", "1"] if quick else []),
                  env=python_env, needs=[package])
         page.run("Python: the peers",
                  """cp, H and mu of air from 250 K to 1100 K through kavendil's array path and
@@ -190,17 +292,18 @@ named against the fastest peer path measured in this run. The peers compute
 far more per value (equations of state, kinetic-theory transport), and
 kavendil's viscosity is a liquid-phase correlation: the times compare, not
 the values.""",
-                 pin + [python, "bench/peers.py"] + (["--n", "1000"] if quick else []),
+                 pin + [python, "bench/peers.py"] + (["--n", "1000", "--loop-n", "100"] if quick else []),
                  env=python_env, needs=[package])
 
+    first_core = args.core if args.core.isdigit() else "0"
     page.run("The verification kit",
              """`kavendil-eval --check`: every verification case and the three dense grids
-(2^26 states each, BLAKE2b-256 of the result bits), on one core and on
-four.""",
-             ["/bin/sh", "-c", "for jobs in 1 4; do start=$(date +%%s.%%N); taskset -c 0-$((jobs - 1)) %s --check "
-              "--jobs $jobs >/dev/null || exit 1; end=$(date +%%s.%%N); echo \"--jobs $jobs, cores 0-$((jobs - 1)): "
-              "$(echo \"$end - $start\" | bc) s\"; done" % shlex.quote(evaluator)],
-             needs=[evaluator])
+(2^26 states each, BLAKE2b-256 of the result bits), pinned to one core and
+to four (the grids take a thread for each core the process may use); wall
+time of each run (`bench/verification_kit.py`). Target: under 1.5 s on four
+cores.""",
+             ["/usr/bin/python3", "bench/verification_kit.py", evaluator, "--first-core", first_core,
+              "--rounds", "1" if quick else "5"], needs=[evaluator])
     wasm = os.path.join(args.wasm_build, "javascript", "kavendil")
     page.run("WebAssembly: Node and Chromium against the native loop",
              """Each export over many states (air, one call a value) in Node and in
@@ -212,6 +315,16 @@ module's (the viscosity follows musl's `pow` there).""",
              ["/usr/bin/python3", "bench/wasm_vs_native.py", module, args.wasm_build]
              + (["--n", "1000"] if quick else []), needs=[wasm, module])
 
+    # The rows that missed their target, gathered from the benchmarks'
+    # tables (the floors table repeats the first one's verdicts), after the
+    # header.
+    if page.missed:
+        lines = ["## Targets missed in this run", "",
+                 "Each row below is copied from its section's table, which says more.", ""]
+        lines += ["- %s: `%s`" % (title, row) for title, row in page.missed]
+    else:
+        lines = ["## Targets missed in this run", "", "None: every table's verdict is `ok`."]
+    page.parts.insert(1, "\n".join(lines) + "\n")
     with open(args.output, "w") as f:
         f.write("\n".join(page.parts))
     if page.failed:

@@ -1,8 +1,11 @@
 /*
  * The C side of bench/python_vector.py: one export called once a value over
  * n temperatures, the way a C host loops, timed. Prints the best time of the
- * repetitions in ns per value. With `pairs`, a composition per value (read
- * from an array beside the temperatures), else air for all.
+ * repetitions in ns per value, the sum of the last results (so that no loop
+ * is optimised away) and the median time of the repetitions. With `pairs`,
+ * a composition per value (read from an array beside the temperatures),
+ * else air for all.
+ *
  *   python_c_loop MODULE EXPORT N REPETITIONS [pairs]
  */
 #include <dlfcn.h>
@@ -18,6 +21,11 @@ static double now(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+static int by_value(const void *a, const void *b) {
+  const double x = *(const double *)a, y = *(const double *)b;
+  return (x > y) - (x < y);
 }
 
 int main(int argc, char **argv) {
@@ -45,6 +53,7 @@ int main(int argc, char **argv) {
   double X[4] = {0.0, 0.0, 0.79, 0.21};
   const int64_t N = 2, IDX[3] = {1, 2, 3}, IOUT = 1;
   double best = 1e300, check = 0.0;
+  double *times = malloc((size_t)repetitions * sizeof *times);
   for (int r = 0; r < repetitions; ++r) {
     double start = now();
     if (per_value) {
@@ -61,10 +70,15 @@ int main(int argc, char **argv) {
       }
     }
     double elapsed = now() - start;
+    times[r] = elapsed;
     check += results[n - 1];
     if (elapsed < best)
       best = elapsed;
   }
-  printf("%.3f %.17g\n", best / (double)n, check);
+  qsort(times, (size_t)repetitions, sizeof *times, by_value);
+  const double median = repetitions % 2
+                            ? times[repetitions / 2]
+                            : 0.5 * (times[repetitions / 2 - 1] + times[repetitions / 2]);
+  printf("%.3f %.17g %.3f\n", best / (double)n, check, median / (double)n);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -197,9 +198,12 @@ void SummaryReporter::print_summary(const std::string &module_path) const {
             "ratio  target <= 1.2\n");
         header = true;
       }
+      // The target is the exports'; the empty call and the inline formulas
+      // are there to show what the stores cost where no export runs.
+      const bool floor = std::strcmp(name, empty_call_name) == 0 || std::strchr(name, '/');
       const double r = median_of(before) / median_of(once);
       std::printf("%-24s count %d %18.2f  %24.2f  %5.3f  %s\n", name, count, median_of(once),
-                  median_of(before), r, verdict(r <= 1.2));
+                  median_of(before), r, floor ? "(floor)" : verdict(r <= 1.2));
     }
   }
 

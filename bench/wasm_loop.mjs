@@ -3,11 +3,26 @@
 // bench/python_c_loop.c calls the native module (T from 200 K to 3000 K, air,
 // IDX = (1, 2, 3), the result stored straight into a results vector), and
 // the same through the package's typed-array function, with a new result
-// array each time and with one array reused ({ out }). Best of the
-// repetitions, in ns per value. Runs in Node and in a browser.
+// array each time and with one array reused ({ out }). The best of the
+// repetitions, in ns per value, and their median (in `median`). Runs in Node
+// and in a browser.
 import { exportTable } from "../kavendil/kavendil.mjs";
 
 const now = () => performance.now() * 1e6;
+
+// Times body() `repetitions` times: [best, median] in ns per value of n.
+function timed(repetitions, n, body) {
+  const times = [];
+  for (let r = 0; r < repetitions; ++r) {
+    const start = now();
+    body();
+    times.push(now() - start);
+  }
+  times.sort((a, b) => a - b);
+  const middle = times.length >> 1;
+  const median = times.length % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  return [times[0] / n, median / n];
+}
 
 // { name: ns per value } for the raw export loop and the typed-array calls.
 export function run(k, n = 1000000, repetitions = 5) {
@@ -21,41 +36,32 @@ export function run(k, n = 1000000, repetitions = 5) {
   k.i64.set([2n, 1n, 1n, 2n, 3n], ints); // N, IOUT, IDX
   const x = 8 * cell;
   const results = 8 * (cell + 16);
-  const out = {};
+  const out = { median: {} };
   let check = 0;
+  const record = (key, [best, median]) => {
+    out[key] = best;
+    out.median[key] = median;
+  };
   for (const e of exportTable) {
     const routine = k.exports[e.name];
-    let best = Infinity;
-    for (let r = 0; r < repetitions; ++r) {
-      const start = now();
+    record(e.name, timed(repetitions, n, () => {
       for (let i = 0; i < n; ++i) {
         f64[cell] = temperatures[i];
         routine(x, 8 * ints, results + 8 * i, 0, 8 * (ints + 2), 8 * (ints + 1), 0);
       }
-      best = Math.min(best, now() - start);
       check += f64[cell + 16 + n - 1];
-    }
-    out[e.name] = best / n;
+    }));
   }
   const friendly = { XT48IF_PUGHCAPM: "cp", XT48IF_PUGHCAPMCV: "cv", XT48IF_PUGENTHM: "enthalpy", XT48IF_PUGVISC: "viscosity" };
   for (const [name, fn] of Object.entries(friendly)) {
-    let best = Infinity;
-    for (let r = 0; r < repetitions; ++r) {
-      const start = now();
-      const values = k[fn](temperatures, [0.79, 0.21]);
-      best = Math.min(best, now() - start);
-      check += values[n - 1];
-    }
-    out[`${name} (typed array)`] = best / n;
+    record(`${name} (typed array)`, timed(repetitions, n, () => {
+      check += k[fn](temperatures, [0.79, 0.21])[n - 1];
+    }));
     const reused = new Float64Array(n);
-    best = Infinity;
-    for (let r = 0; r < repetitions; ++r) {
-      const start = now();
+    record(`${name} (typed array, out)`, timed(repetitions, n, () => {
       k[fn](temperatures, [0.79, 0.21], { out: reused });
-      best = Math.min(best, now() - start);
       check += reused[n - 1];
-    }
-    out[`${name} (typed array, out)`] = best / n;
+    }));
   }
   out.check = check;
   return out;
@@ -80,7 +86,7 @@ export function values(k, name, states) {
 }
 
 // The same loop compiled into one module with the property sources
-// (bench/wasm_inline_loop.c): { name: ns per value }.
+// (bench/wasm_inline_loop.c): { name: best ns per value, median: { name: ... } }.
 export async function runInline(bytes, n = 1000000, repetitions = 5) {
   const { instance } = await WebAssembly.instantiate(bytes, {});
   const e = instance.exports;
@@ -88,16 +94,12 @@ export async function runInline(bytes, n = 1000000, repetitions = 5) {
   for (let i = 0; i < n; ++i) {
     temperatures[i] = 200 + (2800 * i) / n;
   }
-  const out = {};
+  const out = { median: {} };
   let check = 0;
   exportTable.forEach((entry, which) => {
-    let best = Infinity;
-    for (let r = 0; r < repetitions; ++r) {
-      const start = now();
+    [out[entry.name], out.median[entry.name]] = timed(repetitions, n, () => {
       check += e.loop(which, n);
-      best = Math.min(best, now() - start);
-    }
-    out[entry.name] = best / n;
+    });
   });
   out.check = check;
   return out;

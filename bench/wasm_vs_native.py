@@ -15,9 +15,9 @@ WASM_BUILD the wasm preset's build folder, build/wasm. Needs cc, emcc, node,
 and for the Chromium columns chromium, chromium-driver and python3-selenium.
 
 It times the calls into kavendil.wasm from a JavaScript loop; the package's
-typed-array functions, which run in kavendil-loops.wasm (the module's object
-files with a loop for each export, bindings/javascript/loops.c), with a new
-result array each call and with one reused ({ out }); and the same C loop
+typed-array functions, which run in kavendil-host.wasm (the host library
+built for WebAssembly with the module's object files), with a new result
+array each call and with one reused ({ out }); and the same C loop
 compiled here into one module with the property sources
 (bench/wasm_inline_loop.c), calling the exports through a table.
 """
@@ -79,11 +79,12 @@ def native_loop(scratch, module):
     program = os.path.join(scratch, "python_c_loop")
     subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", program, os.path.join(HERE, "python_c_loop.c"), "-ldl"],
                    check=True)
-    times = {}
+    times, medians = {}, {}
     for name in EXPORTS:
         out = subprocess.run([program, module, name, str(N), str(REPETITIONS)], check=True, capture_output=True,
-                             text=True).stdout
-        times[name] = float(out.split()[0])
+                             text=True).stdout.split()
+        times[name], medians[name] = float(out[0]), float(out[2])
+    times["median"] = medians
     return times
 
 
@@ -213,18 +214,27 @@ def main():
     finally:
         shutil.rmtree(scratch)
 
-    print("ns per value over %d states, best of %d; ratio to the native C loop" % (N, REPETITIONS))
-    print("%-36s %7s %7s %6s %9s %6s" % ("export, caller", "native", "node", "ratio", "chromium", "ratio"))
+    print("ns per value over %d states, best / median of %d; ratio to the native C loop's best / median"
+          % (N, REPETITIONS))
+    print("%-36s %13s %13s %11s %13s %11s" % ("export, caller", "native", "node", "ratio", "chromium", "ratio"))
     rows = [("%s, JavaScript loop" % e, e, e) for e in EXPORTS]
     rows += [("%s, typed array" % e, e, "%s (typed array)" % e) for e in EXPORTS[1:]]
     rows += [("%s, typed array, out" % e, e, "%s (typed array, out)" % e) for e in EXPORTS[1:]]
     rows += [("%s, loop in the module" % e, e, ("inline", e)) for e in EXPORTS]
+    def pick(results, key, median):
+        if isinstance(key, tuple):
+            results = results.get(key[0], {})
+            key = key[1]
+        return (results.get("median", {}) if median else results).get(key)
+
     for label, name, key in rows:
-        base = native[name]
-        pick = lambda results: results.get(key[0], {}).get(key[1]) if isinstance(key, tuple) else results.get(key)
-        row = "%-36s %7.2f %7.2f %6.2f" % (label, base, pick(node), pick(node) / base)
-        if pick(chromium) is not None:
-            row += " %9.2f %6.2f" % (pick(chromium), pick(chromium) / base)
+        base = (native[name], native["median"][name])
+        row = "%-36s %6.2f/%-6.2f" % (label, *base)
+        for results in (node, chromium):
+            best, median = pick(results, key, False), pick(results, key, True)
+            if best is None or median is None:
+                continue
+            row += " %6.2f/%-6.2f %5.2f/%-5.2f" % (best, median, best / base[0], median / base[1])
         print(row)
     if "error" in chromium:
         print("chromium: not measured (%s)" % chromium["error"])
