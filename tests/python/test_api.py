@@ -3,7 +3,6 @@ property has one (the inverse included), invalid="nan", warnings whose text
 does not grow the warnings registry, data as pandas and xarray hold it,
 unaligned arrays, and no import of numpy or pandas the caller did not make."""
 
-import array
 import math
 import os
 import subprocess
