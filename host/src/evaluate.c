@@ -342,6 +342,7 @@ int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh
     c.top = kvh_enthalpy_top(module);
   }
   if (walk_rows(&c, check_row) != 0) {
+    report->invalid = 0; /* refused: no state was given NaN */
     return -1;
   }
   walk_rows(&c, compute_row);
