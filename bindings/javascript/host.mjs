@@ -20,8 +20,13 @@ export class Host {
   // the dense grids allocate too, and each keeps out of the other's way.
   reserve(bytes) {
     if (bytes > this.bytes) {
-      const size = Math.max(bytes, 2 * this.bytes);
-      const at = this.exports.kvjs_scratch(size);
+      // Twice the room a call last needed, or what this one needs alone.
+      let size = Math.max(bytes, 2 * this.bytes);
+      let at = this.exports.kvjs_scratch(size);
+      if (at === 0 && size > bytes) {
+        size = bytes;
+        at = this.exports.kvjs_scratch(size);
+      }
       if (at === 0) {
         this.bytes = 0;
         throw new RangeError(`no memory for ${bytes} bytes of arguments and results`);
