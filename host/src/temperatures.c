@@ -5,6 +5,7 @@
 #include "internal.h"
 
 #include <errno.h>
+#include <locale.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,6 +34,18 @@ static const char *parse_number(part p, double *value) {
       (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ||
       strpbrk(text, " \t\n\v\f\r") != NULL) {
     return "not a number";
+  }
+  /* The syntax's point is '.', whatever locale the host process set:
+   * strtod reads the locale's, so the text is given it in that form. */
+  const char point = localeconv()->decimal_point[0];
+  if (point != '.') {
+    if (strchr(text, point) != NULL) {
+      return "not a number";
+    }
+    char *dot = strchr(text, '.');
+    if (dot != NULL) {
+      *dot = point;
+    }
   }
   char *end = NULL;
   errno = 0;
