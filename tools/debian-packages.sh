@@ -12,8 +12,9 @@ packages=(
   # verification-case generator and its tests.
   gfortran python3 python3-venv pkg-config
   # The Python package's tests: headers for its compiled loop, numpy for the
-  # with-numpy virtual environment when python3 on PATH has none.
-  python3-dev python3-numpy
+  # with-numpy virtual environment when python3 on PATH has none, Java for
+  # the Spark session.
+  python3-dev python3-numpy openjdk-17-jre-headless
   # Clang with its sanitizer and libFuzzer runtimes, clang-tidy and clang-format.
   clang libclang-rt-14-dev clang-tidy clang-format
   # The Windows build: MinGW-w64 cross compiler, Wine to run its tests, and

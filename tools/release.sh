@@ -10,7 +10,7 @@
 #   the wheels: manylinux x86_64 and win_amd64
 #   kavendil-<v>.tgz, the npm package with kavendil.wasm, and
 #   kavendil-web-<v>.zip, the web page (the wasm preset's build, emscripten)
-#   kavendil-<v>.tar.gz, the sources of the commit (git archive), from a git checkout
+#   kavendil-<v>.tar.gz, the sources of the commit as the Python sdist, from a git checkout
 # The same commit gives the same bytes from any folder, unsigned.
 #
 # Usage: tools/release.sh [options]
@@ -161,9 +161,17 @@ if wanted wasm; then
 fi
 if wanted source; then
   if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
-      say "source archive of $(git -C "$source_dir" rev-parse --short HEAD)"
-    git -C "$source_dir" -c tar.tar.gz.command="gzip -cn9" archive --format=tar.gz \
-      --prefix="kavendil-$version/" -o "$out/kavendil-$version.tar.gz" HEAD
+    # The sources of the commit as the Python sdist (scikit-build-core's,
+    # reproducible from SOURCE_DATE_EPOCH): `pip install` builds it, and
+    # cmake builds it as any source archive.
+    say "source archive (sdist) of $(git -C "$source_dir" rev-parse --short HEAD)"
+    rm -rf "$build/source"
+    mkdir -p "$build/source/tree"
+    git -C "$source_dir" archive HEAD | tar -x -C "$build/source/tree"
+    python3 -B "$source_dir/tests/python/run_in_venv.py" tool --venv "$build/source/venv" \
+      --requirement "scikit-build-core>=0.10" -- python -B "$source_dir/bindings/python/build_wheel.py" sdist \
+      --source "$build/source/tree" --work "$build/source" >"$build/source.log"
+    cp "$build/source/sdist/kavendil-$version.tar.gz" "$out"
   else
     say "no git checkout: no source archive"
   fi

@@ -5,13 +5,18 @@
         offline and without build isolation, then tagged manylinux for the
         newest glibc its shared objects bind, no older than the floor of
         everything shipped (KAVENDIL_GLIBC_FLOOR; 2.17: manylinux2014).
-    build_wheel.py pure --source DIR --work DIR --module FILE --build-info FILE
+    build_wheel.py sdist --source DIR --work DIR
+        The source distribution kavendil-<version>.tar.gz of the clone,
+        made by scikit-build-core's own sdist hook (what `pip install` of
+        it builds with cmake and a C++ compiler).
+    build_wheel.py pure --source DIR --work DIR --module FILE... --build-info FILE
                         --tag TAG [--cases FILE] --package-files FILE...
-        The pure-Python package with a module beside it, zipped by hand (the
-        Windows wheel: the module is kavendil.dll, no compiled loop).
+        The pure-Python package with the module and the host library beside
+        it, zipped by hand (the Windows wheel: kavendil.dll and
+        kavendil_host.dll, no compiled loop).
 
 Run with the interpreter the wheel is for (it must have scikit-build-core
-for `linux`). Prints the path of the wheel made.
+for `linux` and `sdist`). Prints the path of the file made.
 """
 
 from __future__ import annotations
@@ -89,11 +94,12 @@ def glibc_version(text: str) -> Tuple[int, int]:
 
 def glibc_needed(shared_object: str, floor: Tuple[int, int]) -> Optional[Tuple[int, int]]:
     """The newest GLIBC_x.y version the file binds, `floor` if none is
-    newer; None without objdump."""
-    objdump = shutil.which("objdump")
-    if objdump is None:
+    newer, as `readelf -V` lists them (any machine's ELF); None without
+    readelf."""
+    readelf = shutil.which("readelf")
+    if readelf is None:
         return None
-    out = subprocess.run([objdump, "-T", shared_object], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run([readelf, "-V", "-W", shared_object], check=True, capture_output=True, text=True).stdout
     versions = [(int(a), int(b)) for a, b in re.findall(r"\bGLIBC_(\d+)\.(\d+)\b", out)]
     return max(versions + [floor])
 
@@ -118,17 +124,33 @@ def build_linux(source: str, work: str, glibc_floor: Tuple[int, int]) -> str:
             archive.extractall(scratch, shared)
         floors = [glibc_needed(os.path.join(scratch, n), glibc_floor) for n in shared]
     if any(f is None for f in floors):
-        print("build_wheel.py: no objdump: the wheel keeps its plain linux tag", file=sys.stderr)
+        print("build_wheel.py: no readelf: the wheel keeps its plain linux tag", file=sys.stderr)
         return wheel
     floor = max(f for f in floors if f is not None)
     print("build_wheel.py: the shared objects bind glibc %d.%d at most" % floor, file=sys.stderr)
     return retag(wheel, manylinux_platform(floor, machine))
 
 
-def build_pure(source: str, work: str, module: str, build_info: str, tag: str, cases: Optional[str],
+def build_sdist(source: str, work: str) -> str:
+    from scikit_build_core import build
+
+    dist = os.path.join(work, "sdist")
+    shutil.rmtree(dist, ignore_errors=True)
+    os.makedirs(dist)
+    here = os.getcwd()
+    os.chdir(source)  # the hook packs the current folder
+    try:
+        name = build.build_sdist(dist)
+    finally:
+        os.chdir(here)
+    return os.path.join(dist, name)
+
+
+def build_pure(source: str, work: str, modules: List[str], build_info: str, tag: str, cases: Optional[str],
                package_files: List[str]) -> str:
-    """The package and a module beside it, for a platform with no compiler
-    for the loop here (Windows): the ctypes path alone."""
+    """The package with the module and the host library beside it, for a
+    platform with no compiler for the loop here (Windows): the ctypes path
+    alone."""
     try:
         import tomllib
     except ImportError:  # Python < 3.11
@@ -146,8 +168,9 @@ def build_pure(source: str, work: str, module: str, build_info: str, tag: str, c
             files["kavendil/" + os.path.basename(path)] = handle.read()
     with open(build_info, "rb") as handle:
         files["kavendil/_build.py"] = handle.read()
-    with open(module, "rb") as handle:
-        files["kavendil/" + os.path.basename(module)] = handle.read()
+    for library in modules:
+        with open(library, "rb") as handle:
+            files["kavendil/" + os.path.basename(library)] = handle.read()
     if cases:
         with open(cases, "rb") as handle:
             files["kavendil/verification-cases.txt"] = handle.read()
@@ -161,7 +184,9 @@ def build_pure(source: str, work: str, module: str, build_info: str, tag: str, c
         "Requires-Python: " + project["requires-python"],
     ] + ["Classifier: " + c for c in project.get("classifiers", [])]
     files[dist_info + "/METADATA"] = ("\n".join(metadata) + "\n").encode()
-    files[dist_info + "/WHEEL"] = wheel_metadata([tag], pure=False)
+    python, abi, platforms = tag.split("-")
+    files[dist_info + "/WHEEL"] = wheel_metadata(["%s-%s-%s" % (python, abi, p) for p in platforms.split(".")],
+                                                 pure=False)
     with open(os.path.join(source, "LICENSE"), "rb") as handle:
         files[dist_info + "/LICENSE"] = handle.read()
     os.makedirs(work, exist_ok=True)
@@ -174,10 +199,10 @@ def build_pure(source: str, work: str, module: str, build_info: str, tag: str, c
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("kind", choices=("linux", "pure"))
+    parser.add_argument("kind", choices=("linux", "sdist", "pure"))
     parser.add_argument("--source", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--module")
+    parser.add_argument("--module", nargs="+", default=[], metavar="FILE")
     parser.add_argument("--build-info")
     parser.add_argument("--tag")
     parser.add_argument("--cases")
@@ -185,7 +210,9 @@ def main() -> None:
     parser.add_argument("--glibc-floor", type=glibc_version, metavar="X.Y",
                         help="the oldest glibc anything shipped loads on (linux)")
     args = parser.parse_args()
-    if args.kind == "linux":
+    if args.kind == "sdist":
+        print(build_sdist(args.source, args.work))
+    elif args.kind == "linux":
         if args.glibc_floor is None:
             parser.error("linux needs --glibc-floor")
         print(build_linux(args.source, args.work, args.glibc_floor))

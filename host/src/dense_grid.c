@@ -20,10 +20,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
-/* glibc: the threads are bound at the oldest version the architecture has
- * (pthread_create and pthread_join moved into libc in 2.34, under a new
- * version), as loader_posix.c binds dlopen, so that the library loads on
- * every glibc since 2.17; libpthread is linked for those that keep them. */
+/* glibc 2.34 moved the threads from libpthread into libc, under GLIBC_2.34,
+ * and kept the old versions there too. Bound at the oldest ones, as the
+ * loader binds dl* (loader_posix.c), this library loads on every glibc
+ * since 2.17 (manylinux2014); libpthread.so.0, where glibc before 2.34 has
+ * them, stays a needed library (host/CMakeLists.txt). */
 #if defined(__GLIBC__) && defined(__x86_64__) && defined(__LP64__)
 __asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
 __asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");

@@ -1,15 +1,20 @@
 """Checks what a kavendil wheel holds, without installing it.
 
     check_wheel.py --wheel-dir DIR --version V --platform linux|windows [--cases FILE]
-                   [--glibc-floor X.Y]
+                   [--glibc-floor X.Y] [--machine x86_64|aarch64] [--extension]
+                   [--host-library] [--auditwheel]
 
-Only the package and its .dist-info; the module beside the package; on
-Linux the compiled loop and a platform tag no older than the newest glibc
-symbol version the shared objects bind (objdump -T) or the glibc floor of
-everything shipped (KAVENDIL_GLIBC_FLOOR), whichever is newer; on Windows
-kavendil.dll (a PE image for x86-64), no compiled loop, the tag
-py3-none-win_amd64. Every RECORD line matches its file; the verification
-data is the repository's, where it has some.
+Only the package and its .dist-info; the module beside the package, and the
+host library where the build has one. On Linux: the tag
+py3-none-manylinux_2_17_<machine>.manylinux2014_<machine>, one wheel for
+every CPython from 3.8 on, for the glibc floor of everything shipped
+(KAVENDIL_GLIBC_FLOOR; check_wheel_glibc.cmake reads the symbol versions
+against it); the compiled loop _vector.abi3.so where --extension says the
+build has one; with --auditwheel, `python -m auditwheel show` (run in a
+venv that has it) must find the wheel consistent with a manylinux tag no
+newer than the floor. On Windows kavendil.dll (a PE image for x86-64), no
+compiled loop, the tag py3-none-win_amd64. Every RECORD line matches its
+file; the verification data is the repository's, where it has some.
 """
 
 import argparse
@@ -18,11 +23,9 @@ import glob
 import hashlib
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import zipfile
 
 PACKAGE = {"kavendil/__init__.py", "kavendil/__main__.py", "kavendil/_arguments.py", "kavendil/_verification.py",
@@ -50,15 +53,31 @@ def check_record(archive, dist_info):
         fail("RECORD lists %s, the archive holds %s" % (sorted(listed), sorted(archive.namelist())))
 
 
-def glibc_floor(archive, names, oldest):
-    with tempfile.TemporaryDirectory() as scratch:
-        archive.extractall(scratch, names)
-        versions = []
-        for name in names:
-            out = subprocess.run(["objdump", "-T", os.path.join(scratch, name)], check=True,
-                                 capture_output=True, text=True).stdout
-            versions += [(int(a), int(b)) for a, b in re.findall(r"\bGLIBC_(\d+)\.(\d+)\b", out)]
-    return max(versions + [oldest])
+def manylinux_platform(floor, machine):
+    """The platform tag of a wheel that needs glibc `floor`, as
+    bindings/python/build_wheel.py writes it."""
+    tag = "manylinux_%d_%d_%s" % (floor[0], floor[1], machine)
+    return tag + (".manylinux2014_" + machine if floor == (2, 17) else "")
+
+
+def auditwheel_show(wheel, floor, machine):
+    """auditwheel's verdict: the most compatible manylinux tag it finds the
+    wheel consistent with must be no newer than the floor, and the wheel
+    needs no shared library outside the manylinux policy's."""
+    shown = subprocess.run([sys.executable, "-m", "auditwheel", "-v", "show", wheel], capture_output=True, text=True)
+    text = " ".join(shown.stdout.split())  # -v: the list of external libraries too; its log on stderr
+    print("auditwheel show: " + text)
+    if shown.returncode != 0:
+        print(shown.stderr[-3000:])
+    found = re.search(r'consistent with the following platform tag: "manylinux_(\d+)_(\d+)_(\w+)"', text)
+    if shown.returncode != 0 or found is None:
+        fail("auditwheel show gives no manylinux tag (exit %d)" % shown.returncode)
+    consistent = (int(found.group(1)), int(found.group(2)))
+    if found.group(3) != machine or consistent > floor:
+        fail("auditwheel finds manylinux_%d_%d_%s, the wheel claims glibc %d.%d on %s"
+             % (consistent + (found.group(3),) + floor + (machine,)))
+    if "requires no external shared libraries" not in text:
+        fail("auditwheel finds external shared libraries the wheel needs")
 
 
 def main():
@@ -69,6 +88,11 @@ def main():
     parser.add_argument("--cases", help="the verification data the wheel must carry, where it exists")
     parser.add_argument("--glibc-floor", type=lambda t: tuple(int(v) for v in t.split(".")[:2]), metavar="X.Y",
                         help="the oldest glibc anything shipped loads on (a Linux wheel)")
+    parser.add_argument("--machine", default="x86_64", choices=("x86_64", "aarch64"),
+                        help="the machine a Linux wheel is for")
+    parser.add_argument("--extension", action="store_true", help="the build has the compiled loop")
+    parser.add_argument("--host-library", action="store_true", help="the build has the host library")
+    parser.add_argument("--auditwheel", action="store_true", help="also run auditwheel show")
     args = parser.parse_args()
     wheels = glob.glob(os.path.join(args.wheel_dir, "**", "kavendil-*.whl"), recursive=True)
     if len(wheels) != 1:
@@ -101,27 +125,27 @@ def main():
                     fail("kavendil/verification-cases.txt differs from %s" % args.cases)
         shared = sorted(n for n in names if n.endswith((".so", ".dll", ".pyd")))
         if args.platform == "windows":
-            if shared != ["kavendil/kavendil.dll"] or (python, abi, platform) != ("py3", "none", "win_amd64"):
-                fail("a win_amd64 wheel holds kavendil.dll alone, got %s tagged %s-%s-%s" % (shared, python, abi, platform))
-            image = archive.read("kavendil/kavendil.dll")
-            pe = struct.unpack_from("<I", image, 0x3C)[0]
-            if image[:2] != b"MZ" or image[pe:pe + 4] != b"PE\0\0" or struct.unpack_from("<H", image, pe + 4)[0] != 0x8664:
-                fail("kavendil.dll is not a PE image for x86-64")
+            expected = ["kavendil/kavendil.dll"] + (["kavendil/kavendil_host.dll"] if args.host_library else [])
+            if shared != sorted(expected) or (python, abi, platform) != ("py3", "none", "win_amd64"):
+                fail("a win_amd64 wheel holds %s, got %s tagged %s-%s-%s" % (expected, shared, python, abi, platform))
+            for dll in expected:
+                image = archive.read(dll)
+                pe = struct.unpack_from("<I", image, 0x3C)[0]
+                if image[:2] != b"MZ" or image[pe:pe + 4] != b"PE\0\0" or struct.unpack_from("<H", image, pe + 4)[0] != 0x8664:
+                    fail("%s is not a PE image for x86-64" % dll)
         else:
-            if shared != ["kavendil/_vector.abi3.so", "kavendil/kavendil.so", "kavendil/kavendil_host.so"]:
-                fail("a Linux wheel holds the module, the extension and the host library, got %s" % shared)
-            if shutil.which("objdump") is None:
-                print("SKIPPED: no objdump: the platform tag is not checked against the symbol versions")
-                return 77
+            expected = ["kavendil/kavendil.so"]
+            expected += ["kavendil/kavendil_host.so"] if args.host_library else []
+            expected += ["kavendil/_vector.abi3.so"] if args.extension else []
+            if shared != sorted(expected):
+                fail("a Linux wheel holds %s, got %s" % (sorted(expected), shared))
             if args.glibc_floor is None:
                 fail("a Linux wheel is checked with --glibc-floor")
-            floor = glibc_floor(archive, shared, args.glibc_floor)
-            claimed = [tuple(int(v) for v in m) for m in re.findall(r"manylinux_(\d+)_(\d+)_", platform)]
-            print("the shared objects bind glibc %d.%d at most; the tag claims %s" % (floor + (platform,)))
-            if not claimed or min(claimed) < floor:
-                fail("the tag %s claims less than glibc %d.%d" % ((platform,) + floor))
-            if ("manylinux2014" in platform) != (floor <= (2, 17)):
-                fail("manylinux2014 belongs exactly to wheels that need glibc 2.17 at most")
+            wanted = manylinux_platform(args.glibc_floor, args.machine)
+            if (python, abi, platform) != ("py3", "none", wanted):
+                fail("the tag is %s-%s-%s, expected py3-none-%s" % (python, abi, platform, wanted))
+    if args.auditwheel:
+        auditwheel_show(wheel, args.glibc_floor, args.machine)
     print("the wheel holds the package, its module and nothing else")
     return 0
 

@@ -81,3 +81,10 @@ def quiet():
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", kavendil.RangeWarning)
         yield
+
+
+def enter(test, context):
+    """test.enterContext(context) on every CPython (unittest has it from 3.11)."""
+    value = context.__enter__()
+    test.addCleanup(context.__exit__, None, None, None)
+    return value

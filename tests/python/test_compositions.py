@@ -9,7 +9,7 @@ import pickle
 import unittest
 
 import kavendil
-from raw_export import bits, quiet, raw
+from raw_export import bits, enter, quiet, raw
 
 try:
     import numpy
@@ -45,7 +45,7 @@ def expected(exports, name, T, z, basis):
 
 class Broadcasting(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
         self.raw = raw()
 
     def check(self, module, T, z, shape, basis):

@@ -9,7 +9,7 @@ import struct
 import unittest
 
 import kavendil
-from raw_export import quiet
+from raw_export import enter, quiet
 
 try:
     import numpy
@@ -30,7 +30,7 @@ def ordinal(t):
 
 class RoundTrips(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def temperatures(self, n):
         rng = random.Random(20261225)

@@ -10,13 +10,13 @@ import unittest
 
 import kavendil
 from raw_export import (FRIENDLY_COMPOSITIONS, FRIENDLY_TEMPERATURES, COUNTED, PLAIN_OF, STATE_EXPORTS, bits,
-                        quiet, raw)
+                        enter, quiet, raw)
 
 
 class PlainFunctions(unittest.TestCase):
     def setUp(self):
         self.raw = raw()
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def test_each_state_function_is_its_export(self):
         for name, T, z in itertools.product(STATE_EXPORTS, FRIENDLY_TEMPERATURES, FRIENDLY_COMPOSITIONS):

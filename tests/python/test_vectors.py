@@ -9,7 +9,7 @@ import sys
 import unittest
 
 import kavendil
-from raw_export import FRIENDLY_COMPOSITIONS, FRIENDLY_TEMPERATURES, COUNTED, PLAIN_OF, STATE_EXPORTS, bits, quiet
+from raw_export import FRIENDLY_COMPOSITIONS, FRIENDLY_TEMPERATURES, COUNTED, PLAIN_OF, STATE_EXPORTS, bits, enter, quiet
 
 try:
     import numpy
@@ -39,7 +39,7 @@ def call(module, name, T, z, count):
 
 class EveryLoopGivesTheScalarBits(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def cases(self):
         for name in STATE_EXPORTS:
@@ -83,7 +83,7 @@ class EveryLoopGivesTheScalarBits(unittest.TestCase):
 
 class Threads(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def test_many_threads_get_the_bits_of_one(self):
         # The compiled loop lets go of the interpreter lock while it runs.
@@ -111,7 +111,7 @@ class Threads(unittest.TestCase):
 @unittest.skipIf(numpy is None, "numpy is not installed here: the numpy cases do not apply")
 class NumpyArrays(unittest.TestCase):
     def setUp(self):
-        self.enterContext(quiet())
+        enter(self, quiet())
 
     def test_same_shape_float64_and_scalar_bits(self):
         T = numpy.array(TEMPERATURE_LIST[:480]).reshape(8, 4, 15)

@@ -19,12 +19,12 @@ from __future__ import annotations
 import array as _array
 import ctypes as _ctypes
 import numbers as _numbers
-import operator as _operator
 import sys as _sys
 from collections.abc import Mapping as _Mapping
 from collections.abc import Set as _Set
 from typing import Any, Callable, Optional, Tuple
 
+from ._arguments import real
 from ._host import MAX_DIMS, Grid
 
 Wrap = Callable[[Any], Any]
@@ -41,18 +41,6 @@ def _kind(value: Any) -> str:
     if (module == "numpy" or module.startswith("numpy.")) and isinstance(value, _sys.modules["numpy"].ndarray):
         return "numpy"
     return ""
-
-
-def real(value: Any, name: str) -> float:
-    """A real number as a double, else TypeError."""
-    if type(value) is float:
-        return value
-    if isinstance(value, (bool, str, bytes)) or not isinstance(value, _numbers.Real):
-        raise TypeError("%s: a real number expected, got %s" % (name, type(value).__name__))
-    try:
-        return float(value)
-    except OverflowError:
-        raise OverflowError("%s: an integer beyond the largest double" % name) from None
 
 
 def _is_sequence(value: Any) -> bool:
@@ -313,16 +301,3 @@ def _plain_wrap(kind: str) -> Wrap:
     if kind == "list":
         return lambda out: out.tolist()
     return _identity
-
-
-def count_of(count: Any) -> int:
-    """A component count as an integer (the host judges its value)."""
-    if isinstance(count, bool):
-        raise TypeError("count: an integer expected, got bool")
-    try:
-        number = _operator.index(count)
-    except TypeError:
-        raise TypeError("count: an integer expected, got %s" % type(count).__name__) from None
-    if not -(2**63) <= number < 2**63:
-        raise OverflowError("count = %d lies outside int64" % number)
-    return number
