@@ -13,15 +13,20 @@ export class Host {
     this.base = 0;
     this.bytes = 0;
     this.reserve(PAGE);
-    this.texts = new Map();
+    this.texts = [];
   }
 
   // At least `bytes` of room at this.base, from the library's allocator:
   // the dense grids allocate too, and each keeps out of the other's way.
   reserve(bytes) {
     if (bytes > this.bytes) {
-      const size = Math.max(bytes, 2 * this.bytes);
-      const at = this.exports.kvjs_scratch(size);
+      // Twice the room a call last needed, or what this one needs alone.
+      let size = Math.max(bytes, 2 * this.bytes);
+      let at = this.exports.kvjs_scratch(size);
+      if (at === 0 && size > bytes) {
+        size = bytes;
+        at = this.exports.kvjs_scratch(size);
+      }
       if (at === 0) {
         this.bytes = 0;
         throw new RangeError(`no memory for ${bytes} bytes of arguments and results`);
@@ -104,10 +109,11 @@ export class Host {
 
   // The constant text of a property's range warning, read once.
   rangeText(property) {
-    if (!this.texts.has(property)) {
-      this.texts.set(property, this.string(this.exports.kvjs_range_text(property)));
+    let text = this.texts[property];
+    if (text === undefined) {
+      text = this.texts[property] = this.string(this.exports.kvjs_range_text(property));
     }
-    return this.texts.get(property);
+    return text;
   }
 
   // { nitrogen: [low, high], oxygen: [low, high], phase } in K, or null.

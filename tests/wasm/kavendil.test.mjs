@@ -89,7 +89,8 @@ test("functions of values give the verification data's bits", () => {
 });
 
 test("typed arrays in, Float64Array out, the same values as one at a time", () => {
-  // More temperatures than one batch of the binding, in several array types.
+  // A long array, whose values the library writes in one call, and arrays of
+  // several types.
   const T = Float64Array.from({ length: 40000 }, (_, i) => 200 + i * 0.07);
   for (const name of ["cp", "cv", "enthalpy", "viscosity"]) {
     const many = k[name](T, AIR);
@@ -179,9 +180,9 @@ test("mass basis: the molar value times 1000 over the molar mass", () => {
 });
 
 // 20000 temperatures whose 16390th and 16395th are not finite.
-const pastOneBatch = Float64Array.from({ length: 20000 }, (_, i) => 300 + i / 100);
-pastOneBatch[16390] = -Infinity;
-pastOneBatch[16395] = NaN;
+const withTwoNonFinite = Float64Array.from({ length: 20000 }, (_, i) => 300 + i / 100);
+withTwoNonFinite[16390] = -Infinity;
+withTwoNonFinite[16395] = NaN;
 
 test("bad inputs are refused with the library's messages, as RangeErrors", () => {
   // The policy itself is tests/behaviour/cases.txt's; here what the package
@@ -191,7 +192,7 @@ test("bad inputs are refused with the library's messages, as RangeErrors", () =>
     [() => k.cv(0, AIR), "T = 0 K: a temperature must lie above 0 K"],
     [() => k.cp(Infinity, AIR), "T = inf: not a finite number"],
     [() => k.cp(new Float64Array([300, NaN]), AIR), "T[1] = nan: not a finite number"],
-    [() => k.viscosity(pastOneBatch, AIR), "T[16390] = -inf: not a finite number"],
+    [() => k.viscosity(withTwoNonFinite, AIR), "T[16390] = -inf: not a finite number"],
     [() => k.cp([300, 400, -5], AIR), "T[2] = -5 K: a temperature must lie above 0 K"],
     [() => k.cp(300, [-0.5, 1.5]), "z_N2 = -0.5: a mole fraction must lie between 0 and 1"],
     [() => k.cp(300, [0.5, NaN]), "z_O2 = nan: not a finite number"],
@@ -222,8 +223,8 @@ test("bad inputs are refused with the library's messages, as RangeErrors", () =>
 });
 
 test("a refused call writes nothing into out", () => {
-  const out = new Float64Array(pastOneBatch.length).fill(7);
-  assert.throws(() => k.cp(pastOneBatch, AIR, { out }), RangeError);
+  const out = new Float64Array(withTwoNonFinite.length).fill(7);
+  assert.throws(() => k.cp(withTwoNonFinite, AIR, { out }), RangeError);
   assert.ok(out.every((v) => v === 7));
 });
 
