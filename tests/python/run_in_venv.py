@@ -42,8 +42,6 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-from python_venv import make_venv, run, tool  # noqa: E402
 
 
 def files_under(root):
@@ -52,6 +50,18 @@ def files_under(root):
         dirs[:] = [d for d in dirs if d != "__pycache__"]
         found.update(os.path.relpath(os.path.join(folder, n), root) for n in names)
     return found
+
+
+# The venv helpers the build uses too (the wheel's backend): one copy, in
+# tools/.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from python_venv import make_venv, run  # noqa: E402
+import python_venv  # noqa: E402
+
+
+def tool(args):
+    """The venv with the requirements from PyPI, then the command in it."""
+    return python_venv.tool(args.venv, args.requirement, args.command)
 
 
 def main():
@@ -76,7 +86,7 @@ def main():
     args = parser.parse_args()
     print("interpreter: %s (%s)" % (sys.executable, sys.version.split()[0]))
     if args.mode == "tool":
-        return tool(args.venv, args.requirement, args.command)
+        return tool(args)
     if args.mode == "refused":
         return refused(args)
     if args.mode == "sdist":
