@@ -67,8 +67,9 @@ else()
 endif()
 
 # The performance page's script in its smoke run (--quick): every section it
-# can run with this build, written to a page in the build tree. About half a
-# minute, so label bench alone, outside the quick loop.
+# can run with this build, written to a page in the build tree (the Windows
+# build's host loop is the windows-x64 preset's own bench.host_loop). About
+# half a minute, so label bench alone, outside the quick loop.
 if(python_missing)
   kavendil_skipped_test(bench.performance_page "${python_missing}")
 elseif(TARGET kavendil_bench)
@@ -76,6 +77,6 @@ elseif(TARGET kavendil_bench)
                        ${CMAKE_CURRENT_LIST_DIR}/performance_page.py --quick
                        --output ${PROJECT_BINARY_DIR}/performance-smoke.md
                        --default-build ${PROJECT_BINARY_DIR} --bench-build ${PROJECT_BINARY_DIR}
-                       --wasm-build ${KAVENDIL_WASM_BENCH_BUILD})
+                       --wasm-build ${KAVENDIL_WASM_BENCH_BUILD} --windows-build=)
   set_tests_properties(bench.performance_page PROPERTIES LABELS bench)
 endif()

@@ -164,7 +164,8 @@ def main() -> int:
     parser.add_argument("--default-build", default=os.path.join(ROOT, "build", "default"))
     parser.add_argument("--wasm-build", default=os.path.join(ROOT, "build", "wasm"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows-x64"),
-                        help="a MinGW build with kavendil_bench_host_loop.exe, run under Wine (optional)")
+                        help="a MinGW build with kavendil_bench_host_loop.exe, run under Wine (optional; "
+                             "an empty name skips it)")
     parser.add_argument("--core", default=os.environ.get("KAVENDIL_BENCH_CORE", ""),
                         help="pin the one-thread runs to this core (taskset)")
     args = parser.parse_args()
@@ -247,7 +248,10 @@ of 7 rounds, the ratio's median and minimum and every round's ratio.""",
              pin + [host_loop, module, *loop_counts], needs=[host_loop, module])
     windows_loop = os.path.join(args.windows_build, "bin", "kavendil_bench_host_loop.exe")
     windows_module = os.path.join(args.windows_build, "bin", "kavendil.dll")
-    if os.path.exists(windows_loop):
+    if not args.windows_build:
+        page.text("## The host library's loop against a C loop: Windows, under Wine\n\nNot run: no Windows "
+                  "build named (--windows-build).\n")
+    elif os.path.exists(windows_loop):
         page.run("The host library's loop against a C loop: Windows, under Wine",
                  """The same program cross-built with MinGW-w64 (`kavendil_host.dll` and
 `kavendil.dll`, the Windows wheel's libraries), run under Wine through
@@ -282,7 +286,11 @@ on one value; median (best) of batches of 100 calls.""",
 extension and through the package without it (the Windows wheel's path:
 ctypes, one call of the host library per array), against a C program that
 loops over the export as a C host does, compiled by the script; one
-composition, and a composition per value.""",
+composition, and a composition per value. Rounds alternate the C loop and
+the two paths; each figure is the best of 15 calls, the table the medians
+of 7 rounds, the ratio's median and minimum and every round's ratio.
+Targets, on the ratio's median: within 1.5x of the C loop with one
+composition, within 2x with a composition per value.""",
                  pin + [python, "bench/python_vector.py"] + (["--n", "1000", "--repetitions", "1", "--rounds", "1"] if quick else []),
                  env=python_env, needs=[package])
         page.run("Python: the peers",
