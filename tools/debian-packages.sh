@@ -34,6 +34,8 @@ packages=(
   # and gzip for the reproducible archives; lintian and hardening-check
   # (devscripts) for the .deb.
   binutils gdb dpkg-dev tar gzip lintian devscripts
+  # `man` for the test that reads the man page as the docs say to.
+  man-db
   # The WebAssembly build (preset wasm): emscripten with binaryen and wabt,
   # Node to test the JavaScript package, Chart.js for the web page, and
   # headless Chromium driven by Selenium to test the page.

@@ -166,6 +166,9 @@ step deb-examples "python3 -B tests/examples/documented_commands.py --source . -
 suite='cmake --workflow --preset default --fresh'
 step with-deb "$suite" || failed+=(with-deb)
 step deb-remove "apt-get purge -y kavendil" || failed+=(deb-remove)
+# The purge after an import as root leaves nothing: the bytecode went with it.
+step deb-purged "test ! -e /usr/lib/python3/dist-packages/kavendil && ! dpkg -s kavendil 2>/dev/null" ||
+  failed+=(deb-purged)
 
 # Root in a private folder, as /root is: nothing run as another user may
 # reach the checkout or the build.
@@ -199,7 +202,7 @@ fi
 
 echo
 echo "== figures (seconds)"
-for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples with-deb deb-remove \
+for name in bootstrap setup first-command deb-build deb-lintian deb-install deb-examples with-deb deb-remove deb-purged \
   root-private private-tmpdir deep-path ordinary-user ci-run; do
   if [[ -n ${took[$name]:-} ]]; then
     printf '  %-14s %6s\n' "$name" "${took[$name]}"

@@ -10,7 +10,7 @@ source_dir=$1
 work=$2
 . "$(dirname "$0")/helpers.sh"
 # What tools/release.sh needs besides the native build.
-for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git emcc npm wat2wasm wasm-metadce; do
+for tool in x86_64-w64-mingw32-g++-posix aarch64-linux-gnu-g++ dpkg-deb python3 git emcc npm wasm-metadce; do
   command -v $tool >/dev/null || missing "needs $tool (tools/debian-packages.sh --install)"
 done
 # The wheel's target puts its build backend into a venv of its own.
