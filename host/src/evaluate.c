@@ -226,10 +226,77 @@ static int check_row(context *c, const row *r, int64_t *index) {
   return 0;
 }
 
+/* Notes the first state outside the range and counts them all. */
+static void note_outside(context *c, const row *r, int64_t *index, int64_t j, double at) {
+  if (c->report->outside == 0) {
+    kvh_problem *first = &c->report->first_outside;
+    first->operand = KVH_OPERAND_T;
+    first->value = at;
+    locate(c, first, index, j, r->first);
+  }
+  c->report->outside += 1;
+}
+
+/* Whether T lies outside the range of a component that enters the value
+ * with a fraction other than 0; no branch, so that the loop below stays one
+ * straight run around the call. */
+static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, double z2) {
+  return (rule->enters[0] & (z1 != 0.0) & ((T < rule->low[0]) | (T > rule->high[0]))) |
+         (rule->enters[1] & (z2 != 0.0) & ((T < rule->low[1]) | (T > rule->high[1])));
+}
+
+/* The usual row: every state checked and passed, an export of the module
+ * (not the inverse). The host vectors are those of kvh_raw_call, held
+ * across the row, so each value has the bits of one raw call. */
+static void compute_plain_row(context *c, const row *r, int64_t *index) {
+  static const int64_t state_positions[3] = {1, 2, 3};
+  static const int64_t composition_positions[1] = {3};
+  const kvh_request *q = c->request;
+  const kavendil_routine routine = c->module->routines[q->property];
+  const kavendil_routine molar_mass = c->module->routines[KVH_MOLAR_MASS];
+  const int64_t *positions =
+      kvh_export(q->property)->state_layout ? state_positions : composition_positions;
+  const int mass = q->basis == KVH_MASS;
+  const kvh_range_rule rule = c->range;
+  const int64_t count = q->count, out_position = 1;
+  /* The row's fields in locals: the calls below could, for all the
+   * compiler knows, change anything behind a pointer. */
+  const char *const T_at = r->T, *const z1_at = r->z1, *const z2_at = r->z2;
+  char *const out_at = r->out;
+  const ptrdiff_t T_stride = r->T_stride, z1_stride = r->z1_stride, z2_stride = r->z2_stride,
+                  out_stride = r->out_stride;
+  const int64_t n = r->n;
+  double X[4] = {0.0, 0.0, 0.0, 0.0};
+  double Y[1] = {0.0};
+  for (int64_t j = 0; j < n; ++j) {
+    const double T = load(T_at + j * T_stride);
+    const double z1 = load(z1_at + j * z1_stride);
+    const double z2 = load(z2_at + j * z2_stride);
+    X[0] = T;
+    X[2] = z1;
+    X[3] = z2;
+    routine(X, &count, Y, NULL, positions, &out_position, NULL);
+    double value = Y[0];
+    if (mass) {
+      X[0] = 0.0;
+      molar_mass(X, &count, Y, NULL, composition_positions, &out_position, NULL);
+      value = value * 1000.0 / Y[0];
+    }
+    if (outside_rule(&rule, T, z1, z2)) {
+      note_outside(c, r, index, j, T);
+    }
+    memcpy(out_at + j * out_stride, &value, sizeof value);
+  }
+}
+
 static int compute_row(context *c, const row *r, int64_t *index) {
   const kvh_request *q = c->request;
   const int inverse = q->property == KVH_TEMPERATURE_FROM_ENTHALPY;
   const int nan_mode = q->invalid == KVH_INVALID_NAN && c->report->invalid > 0;
+  if (!inverse && !nan_mode) {
+    compute_plain_row(c, r, index);
+    return 0;
+  }
   for (int64_t j = 0; j < r->n; ++j) {
     const double T = load(r->T + j * r->T_stride);
     const double z1 = load(r->z1 + j * r->z1_stride);
@@ -251,13 +318,7 @@ static int compute_row(context *c, const row *r, int64_t *index) {
     /* The range is that of the temperature: the inverse's result. */
     const double at = inverse ? value : T;
     if (!kvh_is_nan(value) && kvh_rule_outside(&c->range, at, z1, z2)) {
-      if (c->report->outside == 0) {
-        kvh_problem *first = &c->report->first_outside;
-        first->operand = KVH_OPERAND_T;
-        first->value = at;
-        locate(c, first, index, j, r->first);
-      }
-      c->report->outside += 1;
+      note_outside(c, r, index, j, at);
     }
     memcpy(r->out + j * r->out_stride, &value, sizeof value);
   }
@@ -365,8 +426,54 @@ void kvh_grid_1d(kvh_grid *grid, int64_t n, const double *T, ptrdiff_t T_stride,
   grid->out_strides[0] = out_stride;
 }
 
+/* One state of an export that passes its checks: the value and the range
+ * without a grid. Anything else (a refusal, the inverse, a bad call) takes
+ * kvh_evaluate, which writes the whole report. */
+static int evaluate_one_plain(const kvh_module *module, const kvh_request *q, double T, double z1,
+                              double z2, double *out, kvh_report *report) {
+  kvh_problem unused; /* written only on a refusal, which is not taken here */
+  if (module == NULL || q == NULL || out == NULL || q->property < 0 ||
+      q->property >= KVH_TEMPERATURE_FROM_ENTHALPY || q->count < 0 || q->count > 2 ||
+      (q->basis != KVH_MOLAR && q->basis != KVH_MASS) ||
+      (q->basis == KVH_MASS && kvh_export(q->property)->mass_unit == NULL) ||
+      (q->invalid != KVH_INVALID_RAISE && q->invalid != KVH_INVALID_NAN) ||
+      module->routines[q->property] == NULL || module->routines[KVH_MOLAR_MASS] == NULL ||
+      kvh_check_state(q->property, T, z1, z2, &unused) != KVH_OK) {
+    return 0;
+  }
+  const double at = q->property == KVH_MOLAR_MASS ? 0.0 : T;
+  double value = kvh_raw_call(module, q->property, q->count, at, z1, z2);
+  if (q->basis == KVH_MASS) {
+    value = value * 1000.0 / kvh_raw_call(module, KVH_MOLAR_MASS, q->count, 0.0, z1, z2);
+  }
+  const kvh_range_rule rule = kvh_range_rule_of(q->property, q->count);
+  const int outside = outside_rule(&rule, T, z1, z2);
+  *out = value;
+  if (report != NULL) {
+    /* The fields a report of one passed state has; the index arrays of a
+     * scalar's problems are empty (ndim 0). */
+    report->invalid = 0;
+    report->outside = outside;
+    report->refusal.code = KVH_OK;
+    report->refusal.operand = KVH_OPERAND_NONE;
+    report->refusal.ndim = 0;
+    report->refusal.state = -1;
+    report->first_outside.code = KVH_OK;
+    report->first_outside.operand = outside ? KVH_OPERAND_T : KVH_OPERAND_NONE;
+    report->first_outside.ndim = 0;
+    report->first_outside.state = outside ? 0 : -1;
+    report->first_outside.value = outside ? T : 0.0;
+    report->first_outside.property = q->property;
+    report->first_outside.basis = q->basis;
+  }
+  return 1;
+}
+
 int kvh_evaluate_one(const kvh_module *module, const kvh_request *request, double T, double z1,
                      double z2, double *out, kvh_report *report) {
+  if (evaluate_one_plain(module, request, T, z1, z2, out, report)) {
+    return 0;
+  }
   kvh_grid grid;
   memset(&grid, 0, sizeof grid);
   grid.T.data = &T;

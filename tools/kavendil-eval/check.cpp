@@ -15,7 +15,7 @@ kvh_module module_of(const host::Exports &exports) {
   return module;
 }
 
-void print_line(void *, const char *line) { std::printf("%s\n", line); }
+void print_line(void * /*context*/, const char *line) { std::printf("%s\n", line); }
 
 } // namespace
 
