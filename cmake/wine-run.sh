@@ -10,8 +10,8 @@
 # Wine's own failure is told from the program's: a run that fails before the
 # program started (Wine's loader or wineserver could not start it, which a
 # loaded machine makes happen now and then) is retried, up to twice, saying
-# why; a program that ran and failed is never run again. Exit status 125:
-# Wine could not start the program at all.
+# why; a program that ran and failed is never run again. After three
+# failed starts the last status is returned, with the reason.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -35,7 +35,7 @@ if [ -z "$wine" ]; then
     exit 127
   fi
 fi
-wineserver=$(command -v wineserver 2>/dev/null || echo /usr/lib/wine/wineserver64)
+wineserver=${WINESERVER:-$(command -v wineserver 2>/dev/null || echo /usr/lib/wine/wineserver64)}
 export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -78,23 +78,30 @@ fi
 # Without a program, only prepare the prefix.
 [ $# -eq 0 ] && exit 0
 
-# The program's stderr passes through and is kept, to tell Wine's failure
-# to start it from the program's own.
+# The program's output passes through and is kept, to tell Wine's failure
+# to start it from the program's own: Wine's loader prints one of the lines
+# above, or (with its debug channels off, under load) nothing at all and
+# fails within milliseconds. Every program the tests run prints something
+# when it fails, so a failing run that printed nothing at all never ran.
 errors=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-trap 'rm -f "$errors"' EXIT
+output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$errors" "$output"' EXIT
 attempt=1
 while :; do
   status=0
-  "$wine" "$@" 2> >(tee "$errors" >&2) || status=$?
-  wait # the tee has written everything
+  "$wine" "$@" > >(tee "$output") 2> >(tee "$errors" >&2) || status=$?
+  wait # the tees have written everything
   [ "$status" -eq 0 ] && exit 0
   reason=$(grep -E -m 1 "$wine_failed_to_start" "$errors" || true)
+  if [ -z "$reason" ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
+    reason="it failed without a line of output"
+  fi
   if [ -z "$reason" ]; then
     exit "$status" # the program ran and failed: its own status
   fi
   if [ "$attempt" -ge 3 ]; then
     echo "wine-run.sh: Wine could not start $1 in $attempt attempts (last: $reason)" >&2
-    exit 125
+    exit "$status"
   fi
   echo "wine-run.sh: Wine failed before $1 ran (exit status $status: $reason); retrying" >&2
   attempt=$((attempt + 1))

@@ -5,7 +5,11 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 double kvh_raw_call(const kvh_module *module, int property, int64_t count, double T, double z1,
                     double z2) {
@@ -142,26 +146,97 @@ static void locate(const context *c, kvh_problem *p, const int64_t *row_index, i
 }
 
 /* Whether every temperature of a contiguous run lies above 0 K and is
- * finite: one pass of comparisons and no branch, which compilers turn into
- * packed compares (SSE2, NEON) where the target has them. */
-static int temperatures_pass(const char *T, int64_t n) {
+ * finite, and their least and greatest: comparisons and no branch, in SSE2
+ * on x86-64 (compilers keep such a loop scalar without fast-math). NaN
+ * fails both compares, so it cannot pass. */
+static int temperatures_pass(const char *T, int64_t n, double *least, double *greatest) {
+  int64_t j = 0;
   int ok = 1;
-  for (int64_t j = 0; j < n; ++j) {
+  double low = DBL_MAX, high = -DBL_MAX;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), largest = _mm_set1_pd(DBL_MAX);
+  __m128d pass = _mm_cmpeq_pd(zero, zero), lows = largest, highs = _mm_set1_pd(-DBL_MAX);
+  for (; j + 4 <= n; j += 4) {
+    const __m128d a = _mm_loadu_pd((const double *)(const void *)(T + j * 8));
+    const __m128d b = _mm_loadu_pd((const double *)(const void *)(T + j * 8 + 16));
+    pass = _mm_and_pd(pass, _mm_and_pd(_mm_cmpgt_pd(a, zero), _mm_cmple_pd(a, largest)));
+    pass = _mm_and_pd(pass, _mm_and_pd(_mm_cmpgt_pd(b, zero), _mm_cmple_pd(b, largest)));
+    lows = _mm_min_pd(lows, _mm_min_pd(a, b));
+    highs = _mm_max_pd(highs, _mm_max_pd(a, b));
+  }
+  ok = _mm_movemask_pd(pass) == 3;
+  double l[2], h[2];
+  _mm_storeu_pd(l, lows);
+  _mm_storeu_pd(h, highs);
+  low = l[0] < l[1] ? l[0] : l[1];
+  high = h[0] > h[1] ? h[0] : h[1];
+#endif
+  for (; j < n; ++j) {
     const double t = load(T + j * (int64_t)sizeof(double));
     ok &= (t > 0.0) & (t <= DBL_MAX);
+    low = t < low ? t : low;
+    high = t > high ? t : high;
   }
+  *least = low;
+  *greatest = high;
   return ok;
 }
 
+/* Whether T lies outside the range of a component that enters the value
+ * with a fraction other than 0; no branch. */
+static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, double z2) {
+  return (rule->enters[0] & (z1 != 0.0) & ((T < rule->low[0]) | (T > rule->high[0]))) |
+         (rule->enters[1] & (z2 != 0.0) & ((T < rule->low[1]) | (T > rule->high[1])));
+}
+
+#if defined(__SSE2__)
+/* row_passes for a composition per state whose two fractions lie side by
+ * side (an array of pairs, the usual layout): each pair is one 16-byte
+ * load, both fractions checked in one compare each, the range of both
+ * components in one more. The same verdicts as the scalar loop. */
+static int pairs_pass(const row *r, const kvh_range_rule *rule, int64_t *outside) {
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), largest = _mm_set1_pd(DBL_MAX);
+  const __m128d tolerance = _mm_set_sd(KVH_SUM_TOLERANCE),
+                negative_tolerance = _mm_set_sd(-KVH_SUM_TOLERANCE);
+  const __m128d lows = _mm_set_pd(rule->low[1], rule->low[0]);
+  const __m128d highs = _mm_set_pd(rule->high[1], rule->high[0]);
+  const __m128d enters =
+      _mm_castsi128_pd(_mm_set_epi64x(rule->enters[1] ? -1 : 0, rule->enters[0] ? -1 : 0));
+  __m128d pass = _mm_cmpeq_pd(zero, zero);
+  int64_t out = 0;
+  for (int64_t j = 0; j < r->n; ++j) {
+    const __m128d z = _mm_loadu_pd((const double *)(const void *)(r->z1 + j * r->z1_stride));
+    const __m128d T = _mm_set1_pd(load(r->T + j * r->T_stride));
+    const __m128d off = _mm_sub_sd(_mm_add_sd(z, _mm_unpackhi_pd(z, z)), one);
+    const __m128d sum_ok =
+        _mm_and_pd(_mm_cmple_sd(off, tolerance), _mm_cmpge_sd(off, negative_tolerance));
+    /* T above 0 K and finite, each fraction in [0, 1], and the sum (lane 0;
+     * lane 1 of sum_ok repeats T's check, which holds wherever it counts). */
+    const __m128d T_ok = _mm_and_pd(_mm_cmpgt_pd(T, zero), _mm_cmple_pd(T, largest));
+    const __m128d z_ok = _mm_and_pd(_mm_cmpge_pd(z, zero), _mm_cmple_pd(z, one));
+    pass = _mm_and_pd(pass, _mm_and_pd(_mm_and_pd(T_ok, z_ok), _mm_move_sd(T_ok, sum_ok)));
+    const __m128d away = _mm_or_pd(_mm_cmplt_pd(T, lows), _mm_cmpgt_pd(T, highs));
+    const __m128d counts = _mm_andnot_pd(_mm_cmpeq_pd(z, zero), _mm_and_pd(away, enters));
+    out += _mm_movemask_pd(counts) != 0;
+  }
+  *outside = out;
+  return _mm_movemask_pd(pass) == 3;
+}
+#endif
+
 /* Whether every state of a row passes, with no branch per state: where
- * every state does (the usual case), the row is not looked at again. */
-static int row_passes(const context *c, const row *r) {
+ * every state does (the usual case), the row is not looked at again.
+ * *outside: how many of a passing row's states lie outside the range. */
+static int row_passes(const context *c, const row *r, int64_t *outside) {
   const int property = c->request->property;
   const int reads_T = property != KVH_MOLAR_MASS;
   const int positive = property != KVH_TEMPERATURE_FROM_ENTHALPY;
+  const kvh_range_rule rule = c->range;
+  *outside = 0;
   if (r->z1_stride == 0 && r->z2_stride == 0) {
     /* One composition for the whole row (an array of temperatures and one
-     * mixture, the usual call): it is checked once. */
+     * mixture, the usual call): it is checked once, and the range is one
+     * interval of T. */
     kvh_problem ignored;
     const double z1 = load(r->z1), z2 = load(r->z2);
     if (kvh_check_state(KVH_MOLAR_MASS, 0.0, z1, z2, &ignored) != KVH_OK) {
@@ -171,10 +246,32 @@ static int row_passes(const context *c, const row *r) {
       return 1;
     }
     if (positive && r->T_stride == (ptrdiff_t)sizeof(double)) {
-      return temperatures_pass(r->T, r->n);
+      double low = -DBL_MAX, high = DBL_MAX, least, greatest;
+      for (int k = 0; k < 2; ++k) {
+        if (rule.enters[k] && (k == 0 ? z1 : z2) != 0.0) {
+          low = rule.low[k] > low ? rule.low[k] : low;
+          high = rule.high[k] < high ? rule.high[k] : high;
+        }
+      }
+      if (!temperatures_pass(r->T, r->n, &least, &greatest)) {
+        return 0;
+      }
+      if (least < low || greatest > high) {
+        for (int64_t j = 0; j < r->n; ++j) {
+          const double T = load(r->T + j * r->T_stride);
+          *outside += (T < low) | (T > high);
+        }
+      }
+      return 1;
     }
   }
+#if defined(__SSE2__)
+  if (reads_T && positive && r->z2 == r->z1 + sizeof(double) && r->z1_stride == r->z2_stride) {
+    return pairs_pass(r, &rule, outside);
+  }
+#endif
   int ok = 1;
+  int64_t out = 0;
   for (int64_t j = 0; j < r->n; ++j) {
     const double T = load(r->T + j * r->T_stride);
     const double z1 = load(r->z1 + j * r->z1_stride);
@@ -184,15 +281,45 @@ static int row_passes(const context *c, const row *r) {
         !reads_T || (positive ? (T > 0.0) & (T <= DBL_MAX) : (T >= -DBL_MAX) & (T <= DBL_MAX));
     ok &= T_ok & (z1 >= 0.0) & (z1 <= 1.0) & (z2 >= 0.0) & (z2 <= 1.0) &
           (off <= KVH_SUM_TOLERANCE) & (off >= -KVH_SUM_TOLERANCE);
+    out += outside_rule(&rule, T, z1, z2);
   }
+  *outside = out;
   return ok;
+}
+
+/* Notes the first state outside the range and counts them all. */
+static void note_outside(context *c, const row *r, int64_t *index, int64_t j, double at) {
+  if (c->report->outside == 0) {
+    kvh_problem *first = &c->report->first_outside;
+    first->operand = KVH_OPERAND_T;
+    first->value = at;
+    locate(c, first, index, j, r->first);
+  }
+  c->report->outside += 1;
+}
+
+/* The first state of a passing row outside the range, noted (and counted). */
+static void note_first_outside(context *c, const row *r, int64_t *index) {
+  for (int64_t j = 0; j < r->n; ++j) {
+    const double T = load(r->T + j * r->T_stride);
+    if (outside_rule(&c->range, T, load(r->z1 + j * r->z1_stride),
+                     load(r->z2 + j * r->z2_stride))) {
+      note_outside(c, r, index, j, T);
+      return;
+    }
+  }
 }
 
 /* Checks the states of a row; the inverse's bounds of h need calls of the
  * module, so its rows are always looked at state by state. */
 static int check_row(context *c, const row *r, int64_t *index) {
   const int inverse = c->request->property == KVH_TEMPERATURE_FROM_ENTHALPY;
-  if (!inverse && row_passes(c, r)) {
+  int64_t outside = 0;
+  if (!inverse && row_passes(c, r, &outside)) {
+    if (outside > 0) {
+      note_first_outside(c, r, index);
+      c->report->outside += outside - 1; /* the first is counted there */
+    }
     return 0;
   }
   for (int64_t j = 0; j < r->n; ++j) {
@@ -226,29 +353,12 @@ static int check_row(context *c, const row *r, int64_t *index) {
   return 0;
 }
 
-/* Notes the first state outside the range and counts them all. */
-static void note_outside(context *c, const row *r, int64_t *index, int64_t j, double at) {
-  if (c->report->outside == 0) {
-    kvh_problem *first = &c->report->first_outside;
-    first->operand = KVH_OPERAND_T;
-    first->value = at;
-    locate(c, first, index, j, r->first);
-  }
-  c->report->outside += 1;
-}
-
-/* Whether T lies outside the range of a component that enters the value
- * with a fraction other than 0; no branch, so that the loop below stays one
- * straight run around the call. */
-static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, double z2) {
-  return (rule->enters[0] & (z1 != 0.0) & ((T < rule->low[0]) | (T > rule->high[0]))) |
-         (rule->enters[1] & (z2 != 0.0) & ((T < rule->low[1]) | (T > rule->high[1])));
-}
-
-/* The usual row: every state checked and passed, an export of the module
- * (not the inverse). The host vectors are those of kvh_raw_call, held
- * across the row, so each value has the bits of one raw call. */
-static void compute_plain_row(context *c, const row *r, int64_t *index) {
+/* The usual row: every state checked and passed (the check counted the
+ * range too), an export of the module (not the inverse). The host vector is that of
+ * kavendil_raw_call, held across the row, so each value has the bits of one raw call; with one
+ * composition for the row only T changes from call to call, and an aligned
+ * result cell is written by the module itself, as a host's own loop does. */
+static void compute_plain_row(const context *c, const row *r) {
   static const int64_t state_positions[3] = {1, 2, 3};
   static const int64_t composition_positions[1] = {3};
   const kvh_request *q = c->request;
@@ -257,7 +367,6 @@ static void compute_plain_row(context *c, const row *r, int64_t *index) {
   const int64_t *positions =
       kvh_export(q->property)->state_layout ? state_positions : composition_positions;
   const int mass = q->basis == KVH_MASS;
-  const kvh_range_rule rule = c->range;
   const int64_t count = q->count, out_position = 1;
   /* The row's fields in locals: the calls below could, for all the
    * compiler knows, change anything behind a pointer. */
@@ -266,24 +375,43 @@ static void compute_plain_row(context *c, const row *r, int64_t *index) {
   const ptrdiff_t T_stride = r->T_stride, z1_stride = r->z1_stride, z2_stride = r->z2_stride,
                   out_stride = r->out_stride;
   const int64_t n = r->n;
-  double X[4] = {0.0, 0.0, 0.0, 0.0};
+  double X[4] = {0.0, 0.0, load(z1_at), load(z2_at)};
   double Y[1] = {0.0};
+  const int aligned =
+      ((uintptr_t)out_at % sizeof(double)) == 0 && (out_stride % (ptrdiff_t)sizeof(double)) == 0;
+  if (z1_stride == 0 && z2_stride == 0 && !mass) {
+    for (int64_t j = 0; j < n; ++j) {
+      X[0] = load(T_at + j * T_stride);
+      if (aligned) {
+        routine(X, &count, (double *)(void *)(out_at + j * out_stride), NULL, positions,
+                &out_position, NULL);
+      } else {
+        routine(X, &count, Y, NULL, positions, &out_position, NULL);
+        memcpy(out_at + j * out_stride, Y, sizeof Y[0]);
+      }
+    }
+    return;
+  }
+  if (!mass && aligned) {
+    for (int64_t j = 0; j < n; ++j) {
+      X[0] = load(T_at + j * T_stride);
+      X[2] = load(z1_at + j * z1_stride);
+      X[3] = load(z2_at + j * z2_stride);
+      routine(X, &count, (double *)(void *)(out_at + j * out_stride), NULL, positions,
+              &out_position, NULL);
+    }
+    return;
+  }
   for (int64_t j = 0; j < n; ++j) {
-    const double T = load(T_at + j * T_stride);
-    const double z1 = load(z1_at + j * z1_stride);
-    const double z2 = load(z2_at + j * z2_stride);
-    X[0] = T;
-    X[2] = z1;
-    X[3] = z2;
+    X[0] = load(T_at + j * T_stride);
+    X[2] = load(z1_at + j * z1_stride);
+    X[3] = load(z2_at + j * z2_stride);
     routine(X, &count, Y, NULL, positions, &out_position, NULL);
     double value = Y[0];
     if (mass) {
       X[0] = 0.0;
       molar_mass(X, &count, Y, NULL, composition_positions, &out_position, NULL);
       value = value * 1000.0 / Y[0];
-    }
-    if (outside_rule(&rule, T, z1, z2)) {
-      note_outside(c, r, index, j, T);
     }
     memcpy(out_at + j * out_stride, &value, sizeof value);
   }
@@ -294,7 +422,7 @@ static int compute_row(context *c, const row *r, int64_t *index) {
   const int inverse = q->property == KVH_TEMPERATURE_FROM_ENTHALPY;
   const int nan_mode = q->invalid == KVH_INVALID_NAN && c->report->invalid > 0;
   if (!inverse && !nan_mode) {
-    compute_plain_row(c, r, index);
+    compute_plain_row(c, r);
     return 0;
   }
   for (int64_t j = 0; j < r->n; ++j) {
@@ -405,6 +533,11 @@ int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh
   if (walk_rows(&c, check_row) != 0) {
     report->invalid = 0; /* refused: no state was given NaN */
     return -1;
+  }
+  if (request->invalid == KVH_INVALID_NAN && report->invalid > 0) {
+    /* The rows are computed state by state, and counted there again. */
+    report->outside = 0;
+    kvh_problem_clear(&report->first_outside);
   }
   walk_rows(&c, compute_row);
   return 0;
