@@ -78,7 +78,7 @@ fi
 # Without a program, only prepare the prefix.
 [ $# -eq 0 ] && exit 0
 
-# The program's output passes through and is kept, to tell Wine's failure
+# The program's output is kept, and passed on, to tell Wine's failure
 # to start it from the program's own: Wine's loader prints one of the lines
 # above, or (with its debug channels off, under load) nothing at all and
 # fails within milliseconds. Every program the tests run prints something
@@ -89,8 +89,10 @@ trap 'rm -f "$errors" "$output"' EXIT
 attempt=1
 while :; do
   status=0
-  "$wine" "$@" > >(tee "$output") 2> >(tee "$errors" >&2) || status=$?
-  wait # the tees have written everything
+  # Into files, then passed on: CTest shows a test's output once it ends.
+  "$wine" "$@" >"$output" 2>"$errors" || status=$?
+  cat "$output"
+  cat "$errors" >&2
   [ "$status" -eq 0 ] && exit 0
   reason=$(grep -E -m 1 "$wine_failed_to_start" "$errors" || true)
   if [ -z "$reason" ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
