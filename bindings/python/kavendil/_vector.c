@@ -458,14 +458,21 @@ static int warn_outside(int property, const kvh_report *report) {
   PyObject *warning = PyObject_CallFunctionObjArgs(range_warning_class, texts[property], NULL);
   if (warning == NULL)
     return -1;
+  const kvh_problem *first = &report->first_outside;
   PyObject *count = PyLong_FromLongLong((long long)report->outside);
-  PyObject *T = PyFloat_FromDouble(report->first_outside.value);
+  PyObject *T = PyFloat_FromDouble(first->value);
+  PyObject *index = PyTuple_New(first->ndim > 0 ? first->ndim : 0);
+  for (int k = 0; index != NULL && k < first->ndim; ++k)
+    PyTuple_SetItem(index, k, PyLong_FromLongLong((long long)first->index[k]));
   PyObject *result = NULL;
-  if (count != NULL && T != NULL && PyObject_SetAttrString(warning, "count", count) == 0 &&
-      PyObject_SetAttrString(warning, "T", T) == 0)
+  if (count != NULL && T != NULL && index != NULL &&
+      PyObject_SetAttrString(warning, "count", count) == 0 &&
+      PyObject_SetAttrString(warning, "T", T) == 0 &&
+      (first->ndim == 0 || PyObject_SetAttrString(warning, "index", index) == 0))
     result = PyObject_CallFunctionObjArgs(warn_function, warning, NULL);
   Py_XDECREF(count);
   Py_XDECREF(T);
+  Py_XDECREF(index);
   Py_DECREF(warning);
   if (result == NULL)
     return -1;
@@ -516,9 +523,115 @@ static int exact_float(PyObject *object, double *value) {
   return 1;
 }
 
-/* A plain function's call. Made here when T is a float, z a tuple of two
- * floats, a count (where there is one) an int and basis and invalid
- * keywords their exact words; else by the fallback. */
+/* A call's verdict from its report: 0, or -1 with ValueError (the host's
+ * message) or with what a warning raised. */
+static int reported(int property, int status, const kvh_report *report) {
+  if (status != 0) {
+    PyObject *text = message_of(&report->refusal);
+    if (text != NULL) {
+      PyErr_SetObject(PyExc_ValueError, text);
+      Py_DECREF(text);
+    }
+    return -1;
+  }
+  if (report->invalid != 0) {
+    PyObject *first = message_of(&report->refusal);
+    PyObject *result = first == NULL ? NULL
+                                     : PyObject_CallFunction(invalid_warning, "LO",
+                                                             (long long)report->invalid, first);
+    Py_XDECREF(first);
+    if (result == NULL)
+      return -1;
+    Py_DECREF(result);
+  }
+  return report->outside != 0 ? warn_outside(property, report) : 0;
+}
+
+/* numpy's ndarray and empty, once numpy is imported (by the caller: the
+ * package never imports it). */
+static PyObject *ndarray_type;
+static PyObject *numpy_empty;
+
+static int is_ndarray(PyObject *object) {
+  if (ndarray_type == NULL) {
+    PyObject *modules = PyImport_GetModuleDict();
+    PyObject *numpy = modules != NULL ? PyDict_GetItemString(modules, "numpy") : NULL;
+    if (numpy == NULL || numpy == Py_None)
+      return 0;
+    ndarray_type = PyObject_GetAttrString(numpy, "ndarray");
+    numpy_empty = PyObject_GetAttrString(numpy, "empty");
+    if (ndarray_type == NULL || numpy_empty == NULL) {
+      PyErr_Clear();
+      Py_CLEAR(ndarray_type);
+      Py_CLEAR(numpy_empty);
+      return 0;
+    }
+  }
+  return (PyObject *)Py_TYPE(object) == ndarray_type;
+}
+
+static int native_doubles(const Py_buffer *view) {
+  const char *f = view->format;
+  return view->itemsize == 8 && f != NULL &&
+         (strcmp(f, "d") == 0 || strcmp(f, "=d") == 0 || strcmp(f, "@d") == 0 ||
+          strcmp(f, "<d") == 0);
+}
+
+/* A float64 numpy array of temperatures (any strides) against one
+ * composition: the grid is the array's own view; the result a new array of
+ * its shape. Anything else numpy would convert goes to the fallback. */
+static PyObject *array_call(const Binding *self, const kvh_request *request, PyObject *T, double z1,
+                            double z2, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+  Py_buffer in;
+  if (PyObject_GetBuffer(T, &in, PyBUF_RECORDS_RO) < 0) {
+    PyErr_Clear();
+    return call_fallback(self, args, nargs, kwnames);
+  }
+  if (!native_doubles(&in) || in.ndim > KVH_MAX_DIMS) {
+    PyBuffer_Release(&in);
+    return call_fallback(self, args, nargs, kwnames);
+  }
+  PyObject *shape = PyTuple_New(in.ndim);
+  for (int k = 0; shape != NULL && k < in.ndim; ++k)
+    PyTuple_SetItem(shape, k, PyLong_FromSsize_t(in.shape[k]));
+  PyObject *out = shape == NULL ? NULL : PyObject_CallFunctionObjArgs(numpy_empty, shape, NULL);
+  Py_XDECREF(shape);
+  Py_buffer cells;
+  if (out == NULL || PyObject_GetBuffer(out, &cells, PyBUF_RECORDS) < 0) {
+    Py_XDECREF(out);
+    PyBuffer_Release(&in);
+    return NULL;
+  }
+  kvh_grid grid;
+  memset(&grid, 0, sizeof grid);
+  grid.ndim = in.ndim;
+  for (int k = 0; k < in.ndim; ++k) {
+    grid.shape[k] = in.shape[k];
+    grid.T.strides[k] = in.strides[k];
+    grid.out_strides[k] = cells.strides[k];
+  }
+  grid.T.data = in.buf;
+  grid.T.ndim = in.ndim;
+  grid.z1.data = &z1;
+  grid.z2.data = &z2;
+  grid.out = cells.buf;
+  kvh_report report;
+  int status;
+  Py_BEGIN_ALLOW_THREADS;
+  status = kvh_evaluate(&((Handle *)self->handle)->module, request, &grid, &report);
+  Py_END_ALLOW_THREADS;
+  PyBuffer_Release(&cells);
+  PyBuffer_Release(&in);
+  if (reported(self->property, status, &report) < 0) {
+    Py_DECREF(out);
+    return NULL;
+  }
+  return out;
+}
+
+/* A plain function's call. Made here when T is a float (or a float64 numpy
+ * array), z a tuple of two floats, a count (where there is one) an int and
+ * basis and invalid keywords their exact words; else by the fallback. */
 static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t nargs,
                           PyObject *kwnames) {
   Binding *self = (Binding *)object;
@@ -542,8 +655,14 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
       return call_fallback(self, args, nargs, kwnames);
   }
   PyObject *z = args[z_at];
-  if ((z_at == 1 && !exact_float(args[0], &T)) || !PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 ||
-      !exact_float(PyTuple_GetItem(z, 0), &z1) || !exact_float(PyTuple_GetItem(z, 1), &z2))
+  PyObject *z_array = NULL; /* T, when it is a numpy array of float64 */
+  if (z_at == 1 && !exact_float(args[0], &T)) {
+    if (!is_ndarray(args[0]))
+      return call_fallback(self, args, nargs, kwnames);
+    z_array = args[0];
+  }
+  if (!PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 || !exact_float(PyTuple_GetItem(z, 0), &z1) ||
+      !exact_float(PyTuple_GetItem(z, 1), &z2))
     return call_fallback(self, args, nargs, kwnames);
   if (count_object != NULL) {
     int overflow = 0;
@@ -563,28 +682,13 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
     }
     self->handle = handle;
   }
+  if (z_array != NULL)
+    return array_call(self, &request, z_array, z1, z2, args, nargs, kwnames);
   double out = 0.0;
   kvh_report report;
-  if (kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report) !=
-      0) {
-    PyObject *text = message_of(&report.refusal);
-    if (text != NULL) {
-      PyErr_SetObject(PyExc_ValueError, text);
-      Py_DECREF(text);
-    }
-    return NULL;
-  }
-  if (report.invalid != 0) {
-    PyObject *first = message_of(&report.refusal);
-    PyObject *result = first == NULL ? NULL
-                                     : PyObject_CallFunction(invalid_warning, "LO",
-                                                             (long long)report.invalid, first);
-    Py_XDECREF(first);
-    if (result == NULL)
-      return NULL;
-    Py_DECREF(result);
-  }
-  if (report.outside != 0 && warn_outside(self->property, &report) < 0)
+  int status =
+      kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report);
+  if (reported(self->property, status, &report) < 0)
     return NULL;
   return PyFloat_FromDouble(out);
 }
