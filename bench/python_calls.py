@@ -109,6 +109,7 @@ def main():
     one = numpy.array([300.0])
     rows = [
         ("kavendil.cp(300.0, air)", lambda: kavendil.cp(300.0, AIR)),
+        ("kavendil.cp(1500.0, air), outside the range: one RangeWarning", lambda: kavendil.cp(1500.0, AIR)),
         ("kavendil.cp(300.0, air, basis='mass')", lambda: kavendil.cp(300.0, AIR, basis="mass")),
         ("kavendil.enthalpy(290.0, air)", lambda: kavendil.enthalpy(290.0, AIR)),
         ("kavendil.load().cp(300.0, air), a Module's method", lambda: module.cp(300.0, AIR)),

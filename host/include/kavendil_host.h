@@ -116,8 +116,8 @@ enum kvh_code {
   KVH_NO_MASS_BASIS,    /* "basis = mass: the viscosity has no mass basis" */
   KVH_H_NOT_FINITE,     /* "h = inf: not a finite number" */
   KVH_H_OUTSIDE,        /* "h = 99 kJ/mol lies outside ... where the enthalpy rises with T" */
-  KVH_RANGE_SYNTAX,     /* the evaluator's and the page's -T syntax */
-  KVH_TOO_MANY_ROWS,
+  KVH_RANGE_SYNTAX,     /* reserved: kvh_temperatures_parse writes its own message */
+  KVH_TOO_MANY_ROWS,    /* reserved, as KVH_RANGE_SYNTAX */
   KVH_BAD_CALL, /* a property, grid or module this library does not know: a front end's fault */
   KVH_CODES
 };
@@ -181,16 +181,25 @@ typedef struct {
   int invalid; /* enum kvh_invalid */
 } kvh_request;
 
+/* What a call found. refusal: code KVH_OK; or why the call was refused
+ * (kvh_evaluate returned -1); or, under KVH_INVALID_NAN, the first state
+ * given NaN (it returned 0). outside: the states whose temperature (for the
+ * inverse: the temperature found) lies outside the range where the
+ * correlation holds, first_outside the first of them, its value that
+ * temperature; a front end words the warning as it likes around the
+ * constant kvh_range_text. */
 typedef struct {
-  kvh_problem refusal;       /* code KVH_OK, or why the call (or first state) was refused */
-  int64_t invalid;           /* states given NaN under KVH_INVALID_NAN */
-  int64_t outside;           /* states outside the range where the correlation holds */
-  kvh_problem first_outside; /* its location and T (code KVH_OK) */
+  kvh_problem refusal;
+  int64_t invalid; /* states given NaN under KVH_INVALID_NAN */
+  int64_t outside;
+  kvh_problem first_outside; /* code KVH_OK */
 } kvh_report;
 
 /* out = the property at every state of the grid, each value with the bits
- * of one raw call of the export. Returns 0; or -1 when the call is refused
- * (report->refusal says why, and nothing was written). */
+ * of one raw call of the export (on the mass basis: times 1000, divided by
+ * the module's molar mass of the state). The whole grid is checked first:
+ * returns 0; or -1 when the call is refused (report->refusal says why, and
+ * nothing was written). report may be NULL. */
 KVH_API int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh_grid *grid,
                          kvh_report *report);
 /* The checks alone, before any module is loaded: the request (count,

@@ -44,14 +44,23 @@ struct context {
   const kvh_request *request;
   const kvh_grid *grid;
   kvh_report *report;
-  double top;        /* the inverse's */
-  const double zero; /* the temperature the molar mass is called with */
+  double top;           /* the inverse's */
+  const double zero;    /* the temperature the molar mass is called with */
+  kvh_range_rule range; /* where the correlation holds, for this call */
 };
 
+/* The number of states, or -1 for a shape whose product overflows. */
 static int64_t states_of(const kvh_grid *g) {
   int64_t n = 1;
   for (int k = 0; k < g->ndim; ++k) {
-    n = g->shape[k] == 0 ? 0 : n * g->shape[k];
+    if (g->shape[k] == 0) {
+      return 0;
+    }
+    if (g->shape[k] < 0 || n > INT64_MAX / g->shape[k]) {
+      n = -1;
+    } else if (n > 0) {
+      n *= g->shape[k];
+    }
   }
   return n;
 }
@@ -73,7 +82,7 @@ static int walk_rows(context *c, row_visit visit) {
   const int outer = nd > 0 ? nd - 1 : 0;
   int64_t index[KVH_MAX_DIMS] = {0};
   int64_t first = 0;
-  if (states_of(g) == 0) {
+  if (states_of(g) <= 0) {
     return 0;
   }
   for (;;) {
@@ -132,12 +141,39 @@ static void locate(const context *c, kvh_problem *p, const int64_t *row_index, i
   p->basis = c->request->basis;
 }
 
+/* Whether every temperature of a contiguous run lies above 0 K and is
+ * finite: one pass of comparisons and no branch, which compilers turn into
+ * packed compares (SSE2, NEON) where the target has them. */
+static int temperatures_pass(const char *T, int64_t n) {
+  int ok = 1;
+  for (int64_t j = 0; j < n; ++j) {
+    const double t = load(T + j * (int64_t)sizeof(double));
+    ok &= (t > 0.0) & (t <= DBL_MAX);
+  }
+  return ok;
+}
+
 /* Whether every state of a row passes, with no branch per state: where
  * every state does (the usual case), the row is not looked at again. */
 static int row_passes(const context *c, const row *r) {
   const int property = c->request->property;
   const int reads_T = property != KVH_MOLAR_MASS;
   const int positive = property != KVH_TEMPERATURE_FROM_ENTHALPY;
+  if (r->z1_stride == 0 && r->z2_stride == 0) {
+    /* One composition for the whole row (an array of temperatures and one
+     * mixture, the usual call): it is checked once. */
+    kvh_problem ignored;
+    const double z1 = load(r->z1), z2 = load(r->z2);
+    if (kvh_check_state(KVH_MOLAR_MASS, 0.0, z1, z2, &ignored) != KVH_OK) {
+      return 0;
+    }
+    if (!reads_T) {
+      return 1;
+    }
+    if (positive && r->T_stride == (ptrdiff_t)sizeof(double)) {
+      return temperatures_pass(r->T, r->n);
+    }
+  }
   int ok = 1;
   for (int64_t j = 0; j < r->n; ++j) {
     const double T = load(r->T + j * r->T_stride);
@@ -196,8 +232,7 @@ static int compute_row(context *c, const row *r, int64_t *index) {
     const double z1 = load(r->z1 + j * r->z1_stride);
     const double z2 = load(r->z2 + j * r->z2_stride);
     double value = NAN;
-    kvh_problem p;
-    kvh_problem_clear(&p);
+    kvh_problem p; /* only its code is read */
     if (nan_mode && kvh_check_state(q->property, T, z1, z2, &p) != KVH_OK) {
       /* NaN, counted by the check. */
     } else if (inverse) {
@@ -212,7 +247,7 @@ static int compute_row(context *c, const row *r, int64_t *index) {
     }
     /* The range is that of the temperature: the inverse's result. */
     const double at = inverse ? value : T;
-    if (!kvh_is_nan(value) && kvh_outside_range(q->property, q->count, at, z1, z2)) {
+    if (!kvh_is_nan(value) && kvh_rule_outside(&c->range, at, z1, z2)) {
       if (c->report->outside == 0) {
         kvh_problem *first = &c->report->first_outside;
         first->operand = KVH_OPERAND_T;
@@ -239,10 +274,8 @@ static int bad_call(const kvh_module *module, const kvh_request *q, const kvh_gr
       g->ndim > KVH_MAX_DIMS) {
     return 1;
   }
-  for (int k = 0; k < g->ndim; ++k) {
-    if (g->shape[k] < 0) {
-      return 1;
-    }
+  if (states_of(g) < 0) {
+    return 1; /* a negative extent, or more states than an int64_t counts */
   }
   const int routine = q->property == KVH_TEMPERATURE_FROM_ENTHALPY ? KVH_ENTHALPY : q->property;
   const int needs_mass = q->basis == KVH_MASS || q->property == KVH_TEMPERATURE_FROM_ENTHALPY;
@@ -295,7 +328,13 @@ int kvh_evaluate(const kvh_module *module, const kvh_request *request, const kvh
   if (request_problem(request, &report->refusal) != KVH_OK) {
     return -1;
   }
-  context c = {module, request, grid, report, 0.0, 0.0};
+  context c = {module,
+               request,
+               grid,
+               report,
+               0.0,
+               0.0,
+               kvh_range_rule_of(request->property, request->count)};
   if (request->property == KVH_TEMPERATURE_FROM_ENTHALPY && states_of(grid) > 0) {
     c.top = kvh_enthalpy_top(module);
   }

@@ -38,6 +38,27 @@ int kvh_inverse_state(const kvh_module *module, int basis, double h, double z1, 
  * them: the top of the range where every mixture's enthalpy rises. */
 double kvh_enthalpy_top(const kvh_module *module);
 
+/* Where a call's states must lie for its correlation to hold: per
+ * component, whether it enters the value and its range. Made once a call. */
+typedef struct {
+  int enters[2];
+  double low[2], high[2];
+} kvh_range_rule;
+
+kvh_range_rule kvh_range_rule_of(int property, int64_t count);
+
+/* Whether T lies outside the range of a component that enters with a
+ * fraction other than 0 (NaN lies nowhere outside: it is refused first). */
+static inline int kvh_rule_outside(const kvh_range_rule *rule, double T, double z1, double z2) {
+  const double z[2] = {z1, z2};
+  for (int k = 0; k < 2; ++k) {
+    if (rule->enters[k] && z[k] != 0.0 && (T < rule->low[k] || T > rule->high[k])) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
 /* A problem with no location yet. */
 void kvh_problem_clear(kvh_problem *problem);
 

@@ -55,19 +55,28 @@ const kvh_validity *kvh_validity_of(int property) {
 
 const char *kvh_version(void) { return KAVENDIL_VERSION_STRING; }
 
-static int within(double T, double low, double high) { return !(T < low) && !(T > high); }
-
-int kvh_outside_range(int property, int64_t count, double T, double z1, double z2) {
+kvh_range_rule kvh_range_rule_of(int property, int64_t count) {
+  kvh_range_rule rule = {{0, 0}, {0.0, 0.0}, {0.0, 0.0}};
   const kvh_validity *v = kvh_validity_of(property);
   if (v == NULL) {
-    return 0;
+    return rule;
   }
-  /* The inverse always sums both components. */
+  /* The inverse always sums both components; of the exports, those that
+   * read the count sum the first count components. */
   const int counted =
       property != KVH_TEMPERATURE_FROM_ENTHALPY && kvh_export(property)->reads_count;
   const int64_t summed = counted ? count : 2;
-  return (summed >= 1 && z1 != 0.0 && !within(T, v->low[0], v->high[0])) ||
-         (summed >= 2 && z2 != 0.0 && !within(T, v->low[1], v->high[1]));
+  for (int k = 0; k < 2; ++k) {
+    rule.enters[k] = summed > k;
+    rule.low[k] = v->low[k];
+    rule.high[k] = v->high[k];
+  }
+  return rule;
+}
+
+int kvh_outside_range(int property, int64_t count, double T, double z1, double z2) {
+  const kvh_range_rule rule = kvh_range_rule_of(property, count);
+  return kvh_rule_outside(&rule, T, z1, z2);
 }
 
 const char *kvh_range_text(int property) {

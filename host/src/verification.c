@@ -11,6 +11,7 @@
 #include "dense_grid.h"
 #include "verification_text.h"
 
+#include <math.h> /* HUGE_VAL */
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -372,7 +373,7 @@ static void run_case(const kvh_module *module, const verification_case *c, case_
     const double difference = result > expected ? result - expected : expected - result;
     out->deviation = difference / kvh_text_ulp(expected);
   } else {
-    out->deviation = result != result && expected != expected ? 0.0 : 1.0 / 0.0;
+    out->deviation = result != result && expected != expected ? 0.0 : HUGE_VAL;
   }
   out->passed = out->passed && accepted(c, out->result);
 }

@@ -3,6 +3,8 @@
 #endif
 #include "verification_text.h"
 
+#include "kavendil_host.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,71 +42,6 @@ static void append(char *out, size_t size, size_t *used, const char *text) {
   out[*used] = '\0';
 }
 
-void kvh_text_number(char *out, size_t size, double value) {
-  if (value != value) {
-    snprintf(out, size, "%s", kvh_text_bits_of(value) >> 63 ? "-nan" : "nan");
-    return;
-  }
-  if (value - value != 0.0) {
-    snprintf(out, size, "%s", value < 0 ? "-inf" : "inf");
-    return;
-  }
-  /* The fewest significant digits that read back as value. */
-  char e_form[40];
-  int precision = 1;
-  for (; precision < 17; ++precision) {
-    snprintf(e_form, sizeof e_form, "%.*e", precision - 1, value);
-    if (strtod(e_form, NULL) == value) {
-      break;
-    }
-  }
-  snprintf(e_form, sizeof e_form, "%.*e", precision - 1, value);
-  /* Its digits and exponent: "-d.ddde+XX". */
-  const char *p = e_form;
-  const int negative = *p == '-';
-  p += negative;
-  char digits[20];
-  int n = 0;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') {
-      digits[n++] = *p;
-    }
-  }
-  digits[n] = '\0';
-  const int exponent = atoi(p + 1);
-  /* Fixed form: the digits with the point placed, zeros as needed. */
-  char fixed[400];
-  size_t used = 0;
-  fixed[0] = '\0';
-  if (negative) {
-    append(fixed, sizeof fixed, &used, "-");
-  }
-  if (exponent < 0) {
-    append(fixed, sizeof fixed, &used, "0.");
-    for (int k = -1; k > exponent; --k) {
-      append(fixed, sizeof fixed, &used, "0");
-    }
-    append(fixed, sizeof fixed, &used, digits);
-  } else if (exponent >= n - 1) {
-    /* A whole number: its exact digits, as std::to_chars writes them. */
-    snprintf(fixed, sizeof fixed, "%.0f", value);
-  } else {
-    for (int k = 0; k < n || k <= exponent; ++k) {
-      if (k == exponent + 1) {
-        append(fixed, sizeof fixed, &used, ".");
-      }
-      const char digit[2] = {k < n ? digits[k] : '0', '\0'};
-      append(fixed, sizeof fixed, &used, digit);
-    }
-  }
-  /* Scientific form, as printf writes it: "d.ddde+XX". */
-  char scientific[40];
-  snprintf(scientific, sizeof scientific, "%s%c%s%s%se%c%02d", negative ? "-" : "", digits[0],
-           n > 1 ? "." : "", digits + 1, "", exponent < 0 ? '-' : '+',
-           exponent < 0 ? -exponent : exponent);
-  snprintf(out, size, "%s", strlen(scientific) < strlen(fixed) ? scientific : fixed);
-}
-
 void kvh_text_ulps(char *out, size_t size, double ulps) {
   char number[40];
   if (ulps - ulps != 0.0) {
@@ -112,7 +49,7 @@ void kvh_text_ulps(char *out, size_t size, double ulps) {
   } else if (ulps == 1.0) {
     snprintf(out, size, "1 ulp");
   } else if (ulps < 1e15 && ulps == (double)(int64_t)ulps) {
-    kvh_text_number(number, sizeof number, ulps);
+    kvh_format_number(ulps, number, sizeof number);
     snprintf(out, size, "%s ulps", number);
   } else {
     snprintf(out, size, "%.3g ulps", ulps);
@@ -131,7 +68,7 @@ void kvh_text_hex(char *out, const unsigned char *bytes, size_t n) {
 /* "300 [4072c00000000000]" */
 static void shown(char *out, size_t size, uint64_t bits) {
   char number[40];
-  kvh_text_number(number, sizeof number, kvh_text_double_of(bits));
+  kvh_format_number(kvh_text_double_of(bits), number, sizeof number);
   snprintf(out, size, "%s [%016llx]", number, (unsigned long long)bits);
 }
 
@@ -153,7 +90,7 @@ void kvh_text_describe_case(char *out, size_t size, int64_t count, const int64_t
     if (k > 0) {
       append(out, size, &used, ", ");
     }
-    kvh_text_number(piece, sizeof piece, kvh_text_double_of(x[k]));
+    kvh_format_number(kvh_text_double_of(x[k]), piece, sizeof piece);
     append(out, size, &used, piece);
   }
   if (y_is_x) {
@@ -180,7 +117,7 @@ void kvh_text_wrong_result(char *out, size_t size, int64_t iout, uint64_t result
   shown(wanted, sizeof wanted, expected);
   if (tolerance > 0.0) {
     char number[40];
-    kvh_text_number(number, sizeof number, tolerance);
+    kvh_format_number(tolerance, number, sizeof number);
     snprintf(within, sizeof within, " within %s", number);
   } else {
     snprintf(within, sizeof within, " exactly");

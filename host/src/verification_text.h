@@ -1,6 +1,6 @@
-/* The verification report's words and numbers: doubles as their shortest
- * round-trip decimals, bits in hex, deviations in ulps, a failed case for
- * people. */
+/* The verification report's words and numbers: doubles as the messages
+ * print them (kvh_format_number), bits in hex, deviations in ulps, a failed
+ * case for people. */
 #ifndef KAVENDIL_HOST_VERIFICATION_TEXT_H
 #define KAVENDIL_HOST_VERIFICATION_TEXT_H
 
@@ -12,9 +12,6 @@ double kvh_text_double_of(uint64_t bits);
 /* The spacing of doubles at |value| (finite). */
 double kvh_text_ulp(double value);
 
-/* The shortest decimal that reads back as value, fixed or scientific,
- * whichever is shorter ("300", "1e+20", "0.001", "nan", "-inf"). */
-void kvh_text_number(char *out, size_t size, double value);
 /* "1 ulp", "3 ulps", "0.5 ulps", "over 1e308 ulps". */
 void kvh_text_ulps(char *out, size_t size, double ulps);
 /* Lower-case hex of n bytes. */

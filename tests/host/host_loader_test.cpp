@@ -64,6 +64,35 @@ TEST(HostLoader, StandInsRefusedBeforeLoading) {
   }
 }
 
+#if defined(_WIN32)
+std::vector<unsigned char> read_dll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The module's DLL cut short is refused; every byte of it broken gives a
+// verdict, never a read outside the image.
+TEST(HostLoader, PeCutShortRefusedEveryByteFlipSurvived) {
+  const std::vector<unsigned char> module = read_dll(kavendil::test::module_path());
+  ASSERT_GT(module.size(), 1024u);
+  char error[256];
+  ASSERT_EQ(kvh_check_pe(module.data(), module.size(), error, sizeof error), 0) << error;
+  // Its sections' data fill the file: any cut through them is refused.
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{64}, std::size_t{512}, module.size() / 2}) {
+    EXPECT_EQ(kvh_check_pe(module.data(), size, error, sizeof error), -1) << size;
+  }
+  std::vector<unsigned char> flipped = module;
+  int refused = 0;
+  for (std::size_t at = 0; at < flipped.size(); ++at) {
+    flipped[at] ^= 0xff;
+    refused += kvh_check_pe(flipped.data(), flipped.size(), error, sizeof error) != 0;
+    flipped[at] ^= 0xff;
+  }
+  EXPECT_GT(refused, 0);
+}
+#endif
+
 #if defined(__ELF__) && (UINTPTR_MAX > 0xffffffffu)
 std::vector<unsigned char> read_all(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

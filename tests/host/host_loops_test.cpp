@@ -222,6 +222,26 @@ TEST(HostLoops, OutsideTheRangeCountedWithTheFirstLocation) {
   EXPECT_EQ(report.first_outside.value, 200.0);
 }
 
+TEST(HostLoops, ImpossibleGridsRefusedAsBadCalls) {
+  const double T = 300.0, z1 = 0.79, z2 = 0.21;
+  double out = 0.0;
+  kvh_grid grid;
+  kvh_grid_1d(&grid, 1, &T, 0, &z1, 0, &z2, 0, &out, 0);
+  grid.ndim = 3;
+  const std::int64_t shapes[][3] = {{-1, 1, 1}, {INT64_MAX, 2, 1}, {1 << 30, 1 << 30, 1 << 30}};
+  const kvh_request q = request(KVH_CP);
+  for (const auto &shape : shapes) {
+    std::memcpy(grid.shape, shape, sizeof shape);
+    kvh_report report;
+    EXPECT_EQ(kvh_evaluate(&module(), &q, &grid, &report), -1);
+    EXPECT_EQ(report.refusal.code, KVH_BAD_CALL);
+  }
+  grid.ndim = KVH_MAX_DIMS + 1;
+  kvh_report report;
+  EXPECT_EQ(kvh_evaluate(&module(), &q, &grid, &report), -1);
+  EXPECT_EQ(report.refusal.code, KVH_BAD_CALL);
+}
+
 TEST(HostLoops, EmptyGridWritesNothing) {
   const double z1 = 0.79, z2 = 0.21;
   kvh_grid grid;

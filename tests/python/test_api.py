@@ -3,7 +3,6 @@ property has one (the inverse included), invalid="nan", warnings whose text
 does not grow the warnings registry, data as pandas and xarray hold it,
 unaligned arrays, and no import of numpy or pandas the caller did not make."""
 
-import array
 import math
 import os
 import subprocess
@@ -22,6 +21,10 @@ try:
     import pandas
 except ImportError:
     pandas = None
+try:
+    import xarray
+except ImportError:
+    xarray = None
 
 AIR = (0.79, 0.21)
 
@@ -195,6 +198,32 @@ class Pandas(unittest.TestCase):
         self.assertIsInstance(got, pandas.DataFrame)
         self.assertEqual(list(got.columns), ["inlet", "outlet"])
         self.assertEqual(got["outlet"][1], kavendil.enthalpy(410.0, AIR))
+
+
+@unittest.skipIf(xarray is None, "xarray is not installed here (pip install xarray)")
+class Xarray(unittest.TestCase):
+    def test_a_data_array_keeps_its_coordinates(self):
+        T = xarray.DataArray([[300.0, 310.0], [320.0, 330.0]], dims=("time", "station"),
+                             coords={"time": [0, 1], "station": ["a", "b"]}, name="T")
+        got = kavendil.cp(T, AIR)
+        self.assertIsInstance(got, xarray.DataArray)
+        self.assertEqual(got.dims, ("time", "station"))
+        self.assertEqual(list(got.coords["station"].values), ["a", "b"])
+        self.assertEqual(float(got.sel(time=1, station="b")), kavendil.cp(330.0, AIR))
+
+
+class ModuleLifetime(unittest.TestCase):
+    def test_a_method_outlives_the_name_and_a_dropped_module_is_freed(self):
+        import gc
+        import weakref
+
+        cp = kavendil.load().cp  # the Module is held by its method alone
+        self.assertEqual(cp([300.0], AIR), [kavendil.cp(300.0, AIR)])
+        module = kavendil.load()
+        gone = weakref.ref(module)
+        del module
+        gc.collect()
+        self.assertIsNone(gone())
 
 
 class WhatIsImported(unittest.TestCase):

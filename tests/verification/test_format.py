@@ -1,7 +1,8 @@
 """The front ends refuse the same malformed files alike: kavendil-eval
 --check, and python -m kavendil check, both through the host library's one
 reader. Each gives exit 2, one message naming the file and the line (no
-traceback) and reports nothing as passed.
+traceback) and reports nothing as passed. Also the evaluator's --jobs: the
+same report on one thread and on three.
 
 Run by Debian's /usr/bin/python3 with the standard library:
 
@@ -126,6 +127,16 @@ class EveryFrontEnd(unittest.TestCase):
     def test_a_device_is_refused_before_it_is_read(self):
         self.refused("/dev/zero", ": not a regular file")
 
+    @unittest.skipUnless(os.environ.get("KAVENDIL_MODULE"), "KAVENDIL_MODULE names no module")
+    def test_an_endless_line_is_refused_in_bounded_memory(self):
+        # A regular file far longer than a line may be: the evaluator refuses
+        # devices such as /dev/zero before reading them.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "endless.txt")
+            with open(path, "wb") as out:
+                out.write(b"\0" * (64 * MAX_LINE_BYTES))
+            self.refused(path, ":1: a line holds at most %d bytes" % MAX_LINE_BYTES)
+
     @unittest.skipUnless(hasattr(os, "mkfifo") and os.environ.get("KAVENDIL_MODULE"), "no FIFOs or no module")
     def test_a_fifo_is_refused_before_it_is_opened(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -153,6 +164,37 @@ class EveryFrontEnd(unittest.TestCase):
                     status, out, err = run(command)
                     self.assertEqual(status, 0, out + err)
                     self.assertIn("all 2 cases passed", out)
+
+
+@unittest.skipUnless(os.environ.get("KAVENDIL_EVAL") and os.environ.get("KAVENDIL_CASES"),
+                     "KAVENDIL_EVAL names no evaluator, or KAVENDIL_CASES no data")
+class EvaluatorJobs(unittest.TestCase):
+    """kavendil-eval --check --jobs N: the dense grids on up to N threads,
+    the same report for every N."""
+
+    def check(self, *options):
+        return run([os.environ["KAVENDIL_EVAL"], "--check", os.environ["KAVENDIL_CASES"],
+                    "--module", os.environ["KAVENDIL_MODULE"]] + list(options))
+
+    def test_one_thread_and_three_give_the_same_report(self):
+        one, three = self.check("--jobs", "1"), self.check("--jobs", "3")
+        self.assertEqual(one[0], 0, one[1] + one[2])
+        self.assertEqual(three, one)
+        self.assertEqual(one[1].count("states, every result as expected"), 3, one[1])
+
+    def test_a_count_of_threads_out_of_range_is_refused(self):
+        for value, said in (("0", "jobs '0' is outside 1 to 1024"), ("1025", "jobs '1025' is outside"),
+                            ("x", "jobs 'x' is not a whole number"), ("", "--jobs")):
+            with self.subTest(value):
+                status, out, err = self.check("--jobs", value)
+                self.assertEqual(status, 2, out + err)
+                self.assertIn(said, err)
+                self.assertEqual(out, "")
+
+    def test_jobs_belongs_to_check(self):
+        status, out, err = run([os.environ["KAVENDIL_EVAL"], "--jobs", "2"])
+        self.assertEqual(status, 2, out + err)
+        self.assertIn("--jobs needs --check", err)
 
 
 if __name__ == "__main__":

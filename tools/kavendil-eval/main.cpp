@@ -175,7 +175,7 @@ int main(int argc, char **argv) {
 
   if (options.mode == kavendil::eval::Mode::check) {
     std::printf("module: %s\n", module->path.c_str());
-    return finish(kavendil::eval::run_check(exports, cases, data));
+    return finish(kavendil::eval::run_check(exports, cases, data, options.jobs));
   }
   if (options.mode == kavendil::eval::Mode::compare) {
     Options other_options;

@@ -168,6 +168,7 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   std::string basis;
   std::string ulps;
   std::string digits;
+  std::string jobs;
   bool exact = false;
   const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
     return app.add_option(names, into, help)
@@ -206,6 +207,11 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
           ->option_text("[FILE]")
           ->expected(0, 1)
           ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  CLI::Option *const jobs_option =
+      value("--jobs", jobs, "N",
+            "with --check, compute the dense grids on\nup to N threads (default: every core\n"
+            "this program may run on)")
+          ->needs(check);
   CLI::Option *const compare = value("--compare", options.other, "OTHER",
                                      "run a grid of states through the module\nand the module "
                                      "OTHER and report the\ndifferences");
@@ -283,6 +289,9 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
     return false;
   }
   options.mass = basis == "mass";
+  if (jobs_option->count() > 0 && !parse_integer<int>(jobs, options.jobs, 1, 1024, "jobs", error)) {
+    return false;
+  }
   return ulps_option->count() == 0 ||
          parse_integer<std::uint64_t>(ulps, options.ulps, 0, UINT64_MAX, "ulps", error);
 }

@@ -37,6 +37,7 @@ struct Options {
   int digits = 6;         // --digits N: significant digits in the table; 0: --exact
   std::string module;     // empty: the default search
   std::string cases_file; // --check FILE; empty: the data installed with the evaluator
+  int jobs = 0;           // --jobs N: threads for --check's dense grids; 0: every core
   std::string other;      // --compare OTHER
   std::uint64_t ulps = 0; // --ulps K
   std::string help;       // the text of --help

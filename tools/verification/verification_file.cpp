@@ -18,34 +18,39 @@ struct FileCloser {
 
 bool read_file(const std::string &path, std::string &text, std::string &error) {
   // A FIFO or a device would block or never end: only a regular file is read.
-  std::error_code status_error;
-  const auto status = std::filesystem::status(path, status_error);
-  if (status_error || !std::filesystem::exists(status)) {
-    error = "cannot open the verification data " + path;
+  char why[512];
+  if (kvh_check_regular_file(path.c_str(), why, sizeof why) != 0) {
+    error = why;
     return false;
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    error = path + ": not a regular file";
+  constexpr auto limit = static_cast<std::size_t>(KVH_VERIFICATION_MAX_BYTES);
+  const auto too_large = [&] {
+    error = path + ": larger than " + std::to_string(limit) + " bytes, not verification data";
     return false;
+  };
+  std::error_code size_error;
+  if (std::filesystem::file_size(path, size_error) > limit && !size_error) {
+    return too_large();
   }
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = "cannot open the verification data " + path;
     return false;
   }
-  // One byte more than the limit tells a file that is too large.
-  constexpr auto limit = static_cast<std::size_t>(KVH_VERIFICATION_MAX_BYTES);
-  text.resize(limit + 1);
-  const std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
+  // Read a block at a time: a file that grows past the limit while it is
+  // read is refused too.
+  text.clear();
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) {
+    if (text.size() + got > limit) {
+      return too_large();
+    }
+    text.append(block, got);
+  }
   if (std::ferror(file.get()) != 0) {
     error = "cannot read the verification data " + path;
     return false;
   }
-  if (got > limit) {
-    error = path + ": larger than " + std::to_string(limit) + " bytes, not verification data";
-    return false;
-  }
-  text.resize(got);
   return true;
 }
 

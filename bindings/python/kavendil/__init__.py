@@ -53,7 +53,6 @@ from typing import List as _List
 from typing import Optional as _Optional
 from typing import Sequence as _Sequence
 from typing import Tuple as _Tuple
-from typing import Union as _Union
 
 from . import _arguments, _host, _marshal
 from ._arguments import HostVector as _HostVector
@@ -98,10 +97,6 @@ MODULE_FILE_NAME = "kavendil.dll" if _os.name == "nt" else "kavendil.so"
 # The five exports, in ordinal order (the host library's property numbers).
 EXPORTS: _Tuple[str, ...] = ("XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV",
                              "XT48IF_PUGVISC")
-_EXPORT_TABLE = tuple(
-    _arguments.Export(name, state_layout=name != "XT48IF_PUAVMOLW",
-                      reads_count=name in ("XT48IF_PUGENTHM", "XT48IF_PUGVISC")) for name in EXPORTS)
-_BY_NAME = {e.name: e for e in _EXPORT_TABLE}
 
 # void f(const double *X, const int64_t *N, double *Y, const void *ARG4,
 #        const int64_t *IDX, const int64_t *IOUT, void *ARG7)
@@ -208,6 +203,11 @@ class Module:
             self._handle = handle
             addresses = handle.routines() if calls is _vector_extension else calls.routines(handle)
             self._routines = {name: _ROUTINE(address) for name, address in zip(EXPORTS, addresses)}
+            # What each export reads, from the host library's table.
+            self._exports = {}
+            for k, name in enumerate(EXPORTS):
+                info = calls.export_info(k)
+                self._exports[name] = _arguments.Export(name, state_layout=bool(info[4]), reads_count=bool(info[5]))
             if calls is _vector_extension:
                 self._compiled_methods()
             return
@@ -242,7 +242,7 @@ class Module:
         return self._routines[name]
 
     def _call(self, name: str, X: _Any, N: _Any, Y: _Any, IDX: _Any, IOUT: _Any) -> None:
-        export = _BY_NAME[name]
+        export = self._exports[name]
         if Y is X:  # one vector for both, as a host may pass it
             x = y = _HostVector(X, "X", writable=True)
         else:
@@ -318,12 +318,10 @@ class Module:
             v = _INVALID[invalid]
         except (KeyError, TypeError):
             raise _keyword_error(basis, invalid) from None
-        if type(count) is not int:
-            count = _marshal.count_of(count)
+        if type(count) is not int or not -(2**63) <= count < 2**63:
+            count = _arguments.int64(count, "count")
         if type(T) is float and type(z) is tuple and len(z) == 2 and type(z[0]) is float and type(z[1]) is float:
             return self._calls.one(self._handle, property, count, b, v, T, z[0], z[1])
-        if type(count) is int and not -(2**63) <= count < 2**63:
-            count = _marshal.count_of(count)
         call = _marshal.call_of(T, z, property != _host.MOLAR_MASS)
         request = _host.Request(property, count, b, v)
         report = _host.Report()

@@ -11,8 +11,8 @@ import ctypes
 import numbers
 import operator
 from dataclasses import dataclass
-from collections.abc import Mapping, Sequence
-from typing import Any, List, Optional, Tuple
+from collections.abc import Sequence
+from typing import Any, List, Optional
 
 INT64_MIN = -(2**63)
 INT64_MAX = 2**63 - 1
@@ -61,33 +61,16 @@ def _is_integer(value: Any) -> bool:
 
 
 def real(value: Any, name: str) -> float:
-    """A real number as a double, else TypeError."""
+    """A real number as a double, else TypeError (OverflowError for an
+    integer beyond the doubles)."""
     if type(value) is float:  # the common case, without the ABC check
         return value
     if isinstance(value, (bool, str, bytes)) or not isinstance(value, numbers.Real):
         raise TypeError("%s: a real number expected, got %s" % (name, type(value).__name__))
-    return float(value)
-
-
-def composition(z: Any) -> Tuple[float, float]:
-    """The pair (z_N2, z_O2): exactly two real numbers."""
-    if type(z) is tuple and len(z) == 2 and type(z[0]) is float and type(z[1]) is float:
-        return z
-    if isinstance(z, (str, bytes, Mapping)) or not hasattr(z, "__len__") or not hasattr(z, "__getitem__"):
-        raise TypeError("z: a sequence of two mole fractions (z_N2, z_O2) expected, got %s" % type(z).__name__)
-    if len(z) != 2:
-        raise ValueError("z: exactly two mole fractions (z_N2, z_O2) expected, got %d" % len(z))
-    return real(z[0], "z[0]"), real(z[1], "z[1]")
-
-
-def plain_count(count: Any) -> int:
-    """The component count of a plain function: 0, 1 or 2."""
-    if isinstance(count, bool) or not _is_integer(count):
-        raise TypeError("count: an integer expected, got %s" % type(count).__name__)
-    number = operator.index(count)
-    if not 0 <= number <= 2:
-        raise ValueError("count = %d lies outside 0 to 2 (the number of components)" % number)
-    return number
+    try:
+        return float(value)
+    except OverflowError:
+        raise OverflowError("%s: an integer beyond the largest double" % name) from None
 
 
 def double_buffer(value: Any, name: str) -> Optional[memoryview]:

@@ -19,13 +19,20 @@ from __future__ import annotations
 import array as _array
 import ctypes as _ctypes
 import numbers as _numbers
-import operator as _operator
 import sys as _sys
 from collections.abc import Mapping as _Mapping
 from collections.abc import Set as _Set
 from typing import Any, Callable, Optional, Tuple
 
+from ._arguments import real
 from ._host import MAX_DIMS, Grid
+
+try:  # where an array's first element lies: the extension's is the quicker
+    from ._vector import address as _address
+except ImportError:
+
+    def _address(array: Any) -> int:
+        return array.__array_interface__["data"][0]
 
 Wrap = Callable[[Any], Any]
 _DOUBLE_FORMATS = frozenset({"d", "<d", "=d", "@d"})
@@ -41,18 +48,6 @@ def _kind(value: Any) -> str:
     if (module == "numpy" or module.startswith("numpy.")) and isinstance(value, _sys.modules["numpy"].ndarray):
         return "numpy"
     return ""
-
-
-def real(value: Any, name: str) -> float:
-    """A real number as a double, else TypeError."""
-    if type(value) is float:
-        return value
-    if isinstance(value, (bool, str, bytes)) or not isinstance(value, _numbers.Real):
-        raise TypeError("%s: a real number expected, got %s" % (name, type(value).__name__))
-    try:
-        return float(value)
-    except OverflowError:
-        raise OverflowError("%s: an integer beyond the largest double" % name) from None
 
 
 def _is_sequence(value: Any) -> bool:
@@ -147,13 +142,13 @@ def _numpy_call(T: Any, z: Any, kinds: Tuple[str, str]) -> Call:
     ndim = grid.ndim = len(shape)
     for k, n in enumerate(shape):
         grid.shape[k] = n
-    t_data = t.__array_interface__["data"][0]
-    z_data = zz.__array_interface__["data"][0]
+    t_data = _address(t)
+    z_data = _address(zz)
     _set(grid.T, t_data, _strides(t.shape, t.strides, ndim), t.ndim)
     z_strides = _strides(zz.shape[:-1], zz.strides[:-1], ndim)
     _set(grid.z1, z_data, z_strides, zz.ndim - 1)
     _set(grid.z2, z_data + zz.strides[-1], z_strides, zz.ndim - 1)
-    grid.out = out.__array_interface__["data"][0]
+    grid.out = _address(out)
     for k, stride in enumerate(out.strides):
         grid.out_strides[k] = stride
     c.out = out
@@ -313,16 +308,3 @@ def _plain_wrap(kind: str) -> Wrap:
     if kind == "list":
         return lambda out: out.tolist()
     return _identity
-
-
-def count_of(count: Any) -> int:
-    """A component count as an integer (the host judges its value)."""
-    if isinstance(count, bool):
-        raise TypeError("count: an integer expected, got bool")
-    try:
-        number = _operator.index(count)
-    except TypeError:
-        raise TypeError("count: an integer expected, got %s" % type(count).__name__) from None
-    if not -(2**63) <= number < 2**63:
-        raise OverflowError("count = %d lies outside int64" % number)
-    return number

@@ -233,6 +233,18 @@ static PyObject *range_text(PyObject *self, PyObject *object) {
   return PyUnicode_FromString(text != NULL ? text : "");
 }
 
+/* address(array): where the first element of a buffer lies, whatever its
+ * strides; cheaper than numpy's __array_interface__. */
+static PyObject *address(PyObject *self, PyObject *object) {
+  (void)self;
+  Py_buffer view;
+  if (PyObject_GetBuffer(object, &view, PyBUF_RECORDS_RO) < 0)
+    return NULL;
+  PyObject *found = PyLong_FromVoidPtr(view.buf);
+  PyBuffer_Release(&view);
+  return found;
+}
+
 /* export_info(property): (name, property, unit, mass unit or None,
  * state layout, reads count), or None outside 0..4. */
 static PyObject *export_info(PyObject *self, PyObject *object) {
@@ -647,6 +659,7 @@ static PyMethodDef methods[] = {
      "one(module, property, count, basis, invalid, T, z1, z2): the property at one state."},
     {"message", message, METH_O, "message(problem): the text of a problem."},
     {"range_text", range_text, METH_O, "range_text(property): the text of its range warning."},
+    {"address", address, METH_O, "address(array): where its first element lies."},
     {"export_info", export_info, METH_O,
      "export_info(property): (name, property, unit, mass unit, state layout, reads count)."},
     {"outside_range", outside_range, METH_VARARGS,
