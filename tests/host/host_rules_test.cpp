@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -212,6 +213,34 @@ TEST(HostTemperatures, LongTextRefusedUnread) {
   const char unterminated[3] = {'3', '0', '0'};
   ASSERT_EQ(kvh_temperatures_parse(unterminated, 2, 10, &t, error, sizeof error), 0);
   EXPECT_EQ(t.start, 30.0);
+}
+
+// A host process in a locale whose decimal point is a comma reads and
+// writes the same numbers.
+TEST(HostTemperatures, TheSameInALocaleWithADecimalComma) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char *found = nullptr;
+  for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr && *std::localeconv()->decimal_point == ',') {
+      found = name;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    std::setlocale(LC_NUMERIC, before.c_str());
+    GTEST_SKIP()
+        << "no locale with a decimal comma (apt-get install locales; locale-gen de_DE.UTF-8)";
+  }
+  kvh_temperatures t;
+  char error[256] = "";
+  const int status = kvh_temperatures_parse("300.5", 5, 10, &t, error, sizeof error);
+  const int comma = kvh_temperatures_parse("300,5", 5, 10, &t, error, sizeof error);
+  char text[40];
+  kvh_format_number(0.1, text, sizeof text);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(comma, -1);
+  EXPECT_STREQ(text, "0.1");
 }
 
 TEST(HostTables, GeneratedFromTheDataFiles) {
