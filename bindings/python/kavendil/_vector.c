@@ -680,7 +680,10 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
       Py_DECREF(handle);
       return call_fallback(self, args, nargs, kwnames);
     }
-    self->handle = handle;
+    if (self->handle == NULL) /* another thread may have loaded it meanwhile */
+      self->handle = handle;
+    else
+      Py_DECREF(handle);
   }
   if (z_array != NULL)
     return array_call(self, &request, z_array, z1, z2, args, nargs, kwnames);
