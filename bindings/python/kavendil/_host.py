@@ -163,6 +163,7 @@ _PROTOTYPES = {
     "kvh_version": (_ctypes.c_char_p, []),
     "kvh_module_load": (_ctypes.c_int, [_P(ModuleHandle), _ctypes.c_char_p, _ctypes.c_char_p, _size_t]),
     "kvh_module_unload": (None, [_P(ModuleHandle)]),
+    "kvh_check_regular_file": (_ctypes.c_int, [_ctypes.c_char_p, _ctypes.c_char_p, _size_t]),
     "kvh_message": (_size_t, [_P(Problem), _ctypes.c_char_p, _size_t]),
     "kvh_range_text": (_ctypes.c_char_p, [_ctypes.c_int]),
     "kvh_outside_range": (
@@ -251,6 +252,13 @@ class CtypesCalls:
         if self._host.kvh_module_load(_ctypes.byref(module), _os.fsencode(path), error, len(error)) != 0:
             raise OSError(text(error.value))
         return module
+
+    def check_regular_file(self, path: str) -> Optional[str]:
+        """None, or why the file is not one to read (a FIFO, a device, a folder)."""
+        error = _ctypes.create_string_buffer(1024)
+        if self._host.kvh_check_regular_file(_os.fsencode(path), error, len(error)) != 0:
+            return text(error.value)
+        return None
 
     @staticmethod
     def routines(module: ModuleHandle) -> Tuple[int, ...]:

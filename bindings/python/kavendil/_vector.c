@@ -121,6 +121,20 @@ static PyObject *module_load(PyObject *self, PyObject *args) {
   return (PyObject *)handle;
 }
 
+/* check_regular_file(path): None, or why it is not a file to read. */
+static PyObject *check_regular_file(PyObject *self, PyObject *args) {
+  PyObject *path;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "O&:check_regular_file", PyUnicode_FSConverter, &path))
+    return NULL;
+  char error[1024] = "";
+  int status = kvh_check_regular_file(PyBytes_AsString(path), error, sizeof error);
+  Py_DECREF(path);
+  if (status == 0)
+    Py_RETURN_NONE;
+  return PyUnicode_FromString(error);
+}
+
 /* evaluate(module, request, grid, report): kvh_evaluate, without the
  * interpreter lock (the arrays stay alive: the caller holds them). */
 static PyObject *evaluate(PyObject *self, PyObject *args) {
@@ -761,6 +775,8 @@ static PyObject *function(PyObject *self, PyObject *args) {
 static PyMethodDef methods[] = {
     {"module_load", module_load, METH_VARARGS,
      "module_load(path): a Handle; OSError with why the loader refused the file."},
+    {"check_regular_file", check_regular_file, METH_VARARGS,
+     "check_regular_file(path): None, or why it is not a file to read."},
     {"evaluate", evaluate, METH_VARARGS, "evaluate(module, request, grid, report): kvh_evaluate."},
     {"one", (PyCFunction)(void (*)(void))one, METH_FASTCALL,
      "one(module, property, count, basis, invalid, T, z1, z2): the property at one state."},
