@@ -25,24 +25,14 @@ HOST_FILE_NAME = "kavendil_host.dll" if _os.name == "nt" else "kavendil_host.so"
 MOLAR_MASS, ENTHALPY, CP, CV, VISCOSITY, TEMPERATURE_FROM_ENTHALPY = range(6)
 EXPORTS = 5
 MAX_DIMS = 32
+# The extension takes these structures only at the C structures' sizes, so
+# that the package's tests through it catch a layout that drifted.
 VERIFICATION_FILE_NAME = "verification-cases.txt"
 VERIFICATION_MAX_BYTES = 64 * 1024 * 1024
 MOLAR, MASS = 0, 1
 INVALID_RAISE, INVALID_NAN = 0, 1
-OPERAND_T, OPERAND_Z1, OPERAND_Z2, OPERAND_NONE = range(4)
 
 _c_double_p = _ctypes.POINTER(_ctypes.c_double)
-
-ROUTINE = _ctypes.CFUNCTYPE(
-    None,
-    _ctypes.c_void_p,  # X
-    _ctypes.c_void_p,  # N
-    _ctypes.c_void_p,  # Y
-    _ctypes.c_void_p,  # ARG4
-    _ctypes.c_void_p,  # IDX
-    _ctypes.c_void_p,  # IOUT
-    _ctypes.c_void_p,  # ARG7
-)
 
 
 class ExportInfo(_ctypes.Structure):
@@ -53,14 +43,6 @@ class ExportInfo(_ctypes.Structure):
         ("mass_unit", _ctypes.c_char_p),
         ("state_layout", _ctypes.c_int),
         ("reads_count", _ctypes.c_int),
-    ]
-
-
-class Validity(_ctypes.Structure):
-    _fields_ = [
-        ("low", _ctypes.c_double * 2),
-        ("high", _ctypes.c_double * 2),
-        ("phase", _ctypes.c_char_p),
     ]
 
 
@@ -159,7 +141,6 @@ _size_t = _ctypes.c_size_t
 # name: (restype, argtypes), as kavendil_host.h declares them.
 _PROTOTYPES = {
     "kvh_export": (_P(ExportInfo), [_ctypes.c_int]),
-    "kvh_validity_of": (_P(Validity), [_ctypes.c_int]),
     "kvh_version": (_ctypes.c_char_p, []),
     "kvh_module_load": (_ctypes.c_int, [_P(ModuleHandle), _ctypes.c_char_p, _ctypes.c_char_p, _size_t]),
     "kvh_module_unload": (None, [_P(ModuleHandle)]),
