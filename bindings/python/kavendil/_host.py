@@ -25,14 +25,16 @@ HOST_FILE_NAME = "kavendil_host.dll" if _os.name == "nt" else "kavendil_host.so"
 MOLAR_MASS, ENTHALPY, CP, CV, VISCOSITY, TEMPERATURE_FROM_ENTHALPY = range(6)
 EXPORTS = 5
 MAX_DIMS = 32
-# The extension takes these structures only at the C structures' sizes, so
-# that the package's tests through it catch a layout that drifted.
 VERIFICATION_FILE_NAME = "verification-cases.txt"
 VERIFICATION_MAX_BYTES = 64 * 1024 * 1024
 MOLAR, MASS = 0, 1
 INVALID_RAISE, INVALID_NAN = 0, 1
 
 _c_double_p = _ctypes.POINTER(_ctypes.c_double)
+
+# The structures of kavendil_host.h. The extension takes them only at the C
+# structures' sizes, so that the package's tests through it catch a layout
+# that drifted.
 
 
 class ExportInfo(_ctypes.Structure):
