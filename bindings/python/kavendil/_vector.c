@@ -3,10 +3,11 @@
  * Python package, on CPython's stable ABI. Marshalling only: the package
  * builds the host library's structures (kavendil/_host.py declares them
  * with ctypes) and this extension passes them to it as they are, through
- * the buffer protocol, or turns one state's Python numbers into a call.
- * Every check, loop and message is the host library's. The functions are
- * those of _host.CtypesCalls, which reaches the same library through
- * ctypes where this extension is not built.
+ * the buffer protocol; the plain functions' common calls (one state of
+ * floats, or a float64 numpy array, against one composition) it turns into
+ * a grid itself. Every check, loop and message is the host library's. The
+ * other functions are those of _host.CtypesCalls, which reaches the same
+ * library through ctypes where this extension is not built.
  */
 #define Py_LIMITED_API 0x030B0000
 #define PY_SSIZE_T_CLEAN
