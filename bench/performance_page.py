@@ -61,7 +61,7 @@ class Page:
         self.quick = quick
         self.parts: list[str] = []
         self.failed: list[str] = []
-        self.missed: list[tuple[str, str]] = []  # (section, the table's row)
+        self.missed: list[tuple[str, str, str]] = []  # (section, the table's header, its row)
 
     def text(self, text: str) -> None:
         self.parts.append(text.strip("\n") + "\n")
@@ -89,7 +89,12 @@ class Page:
             shown, before, load_average(), took, status, result.stdout.rstrip()))
         if result.returncode != 0 and not missed:
             self.failed.append(title)
-        self.missed += [(title, line.strip()) for line in result.stdout.splitlines() if "MISSED" in line]
+        header = ""
+        for line in result.stdout.splitlines():
+            if "MISSED" in line:
+                self.missed.append((title, header, line.strip()))
+            elif "target" in line.lower():
+                header = line.strip()  # the columns of the rows below it
         print("%-40s %s after %.0f s" % (title, status, took), file=sys.stderr)
         return result.stdout
 
@@ -182,15 +187,23 @@ def main() -> int:
     now = datetime.datetime.now(datetime.timezone.utc)
     page.text("""# Performance
 
-Written by `bench/performance_page.py` from one run of every benchmark on
-%s (UTC): %s, %d logical CPUs, load average %s when it began%s; %s. Each
-table below is what its benchmark printed in that run: the figures, the
-rounds and their medians or minima, and the verdict on each target (`ok` or
-`MISSED`). Nothing on this page is written by hand but the description of
-what each benchmark measures; run the script again to see this machine's.
-""" % (now.strftime("%Y-%m-%d %H:%M"), cpu_model(), os.cpu_count() or 0, load_average(),
-       ", pinned to core %s" % args.core if pin else "",
-       "a smoke run with tiny counts: the figures mean nothing" if quick else "full counts"))
+Written by `bench/performance_page.py` from one run of every benchmark:
+
+- date: %s UTC, %s;
+- machine: %s, %d logical CPUs, load average %s when the run began (each
+  section gives the load before and after its own run; the machine is
+  shared);
+- one-thread runs %s.
+
+Each table below is what its benchmark printed in that run: the figures,
+the rounds and their medians or minima, and the verdict on each target (`ok`
+or `MISSED`). Nothing on this page is written by hand but the description
+of what each benchmark measures; run the script again to see this
+machine's.
+""" % (now.strftime("%Y-%m-%d %H:%M"),
+       "a smoke run with tiny counts: the figures mean nothing" if quick else "full counts",
+       cpu_model(), os.cpu_count() or 0, load_average(),
+       "pinned to core %s with taskset" % args.core if pin else "not pinned"))
 
     summary = page.run("The exports against their floors",
              """Each export called through its looked-up address, 2048 states a pass, one
@@ -328,8 +341,16 @@ module's (the viscosity follows musl's `pow` there).""",
     # header.
     if page.missed:
         lines = ["## Targets missed in this run", "",
-                 "Each row below is copied from its section's table, which says more.", ""]
-        lines += ["- %s: `%s`" % (title, row) for title, row in page.missed]
+                 "Each row below is copied from its section's table, under that table's header.", ""]
+        shown = None
+        for title, header, row in page.missed:
+            if (title, header) != shown:
+                if shown:
+                    lines.append("```")
+                lines += ["", "%s:" % title, "", "```", header]
+                shown = (title, header)
+            lines.append(row)
+        lines.append("```")
     else:
         lines = ["## Targets missed in this run", "", "None: every table's verdict is `ok`."]
     page.parts.insert(1, "\n".join(lines) + "\n")

@@ -22,7 +22,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("evaluator")
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--first-core", type=int, default=0, help="the runs use cores FIRST to FIRST+n-1")
+    parser.add_argument("--first-core", type=int, default=0,
+                        help="the runs use the n CPUs from FIRST up (the last n where too few are left)")
     args = parser.parse_args()
     if not shutil.which("taskset"):
         sys.exit("needs taskset (apt-get install util-linux)")
@@ -30,13 +31,17 @@ def main():
     jobs_option = "--jobs" in help_text
     available = len(os.sched_getaffinity(0))
     print("kavendil-eval --check%s, %d rounds, wall time in s" % (" --jobs n" if jobs_option else "", args.rounds))
-    print("%-6s %-8s %7s %7s %7s %-7s %s" % ("cores", "cpus", "median", "min", "target", "verdict", "rounds"))
+    print("%-6s %-12s %7s %7s %7s %-7s %s" % ("cores", "cpus", "median", "min", "target", "verdict", "rounds"))
     status = 0
     for cores in (1, 4):
         if cores > available:
             print("%-6d not run: only %d CPUs available" % (cores, available))
             continue
-        cpus = "%d-%d" % (args.first_core, args.first_core + cores - 1) if cores > 1 else str(args.first_core)
+        # cores CPUs from --first-core up, or the last ones this process may use.
+        allowed = sorted(os.sched_getaffinity(0))
+        chosen = [c for c in allowed if c >= args.first_core][:cores]
+        chosen = chosen if len(chosen) == cores else allowed[-cores:]
+        cpus = ",".join(str(c) for c in chosen)
         command = ["taskset", "-c", cpus, args.evaluator, "--check"] + (["--jobs", str(cores)] if jobs_option else [])
         times = []
         for _ in range(args.rounds):
@@ -51,7 +56,7 @@ def main():
         verdict = "" if target is None else "ok" if median < target else "MISSED"
         if verdict == "MISSED":
             status = 1
-        print("%-6d %-8s %7.2f %7.2f %7s %-7s %s" % (cores, cpus, median, min(times),
+        print("%-6d %-12s %7.2f %7.2f %7s %-7s %s" % (cores, cpus, median, min(times),
                                                     "< %.1f" % target if target else "-", verdict,
                                                     " ".join("%.2f" % t for t in times)))
     return status
