@@ -182,6 +182,25 @@ static int temperatures_pass(const char *T, int64_t n, double *least, double *gr
   return ok;
 }
 
+/* How many of a contiguous run of temperatures lie outside [low, high]:
+ * two compares a pair of them in SSE2, their mask bits summed. */
+static int64_t count_outside(const char *T, int64_t n, double low, double high) {
+  int64_t outside = 0, j = 0;
+#if defined(__SSE2__)
+  static const int bits[4] = {0, 1, 1, 2};
+  const __m128d lows = _mm_set1_pd(low), highs = _mm_set1_pd(high);
+  for (; j + 2 <= n; j += 2) {
+    const __m128d t = _mm_loadu_pd((const double *)(const void *)(T + j * 8));
+    outside += bits[_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(t, lows), _mm_cmpgt_pd(t, highs)))];
+  }
+#endif
+  for (; j < n; ++j) {
+    const double t = load(T + j * (int64_t)sizeof(double));
+    outside += (t < low) | (t > high);
+  }
+  return outside;
+}
+
 /* Whether T lies outside the range of a component that enters the value
  * with a fraction other than 0; no branch. */
 static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, double z2) {
@@ -257,10 +276,7 @@ static int row_passes(const context *c, const row *r, int64_t *outside) {
         return 0;
       }
       if (least < low || greatest > high) {
-        for (int64_t j = 0; j < r->n; ++j) {
-          const double T = load(r->T + j * r->T_stride);
-          *outside += (T < low) | (T > high);
-        }
+        *outside = count_outside(r->T, r->n, low, high);
       }
       return 1;
     }
