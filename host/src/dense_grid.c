@@ -8,6 +8,7 @@
 #define _GNU_SOURCE /* sched_getaffinity */
 #endif
 #include "dense_grid.h"
+#include "internal.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -34,17 +35,6 @@ __asm__(".symver pthread_join,pthread_join@GLIBC_2.17");
 #endif
 #endif
 
-static uint64_t bits_of(double value) {
-  uint64_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-static double double_of(uint64_t bits) {
-  double value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 static uint64_t splitmix64(uint64_t *state) {
   *state += 0x9e3779b97f4a7c15ULL;
@@ -64,12 +54,12 @@ typedef struct {
 static double *draw_axis(double *out, uint64_t seed, const segment *segments, int count) {
   uint64_t state = seed;
   for (int s = 0; s < count; ++s) {
-    const uint64_t a = bits_of(segments[s].low), b = bits_of(segments[s].high);
+    const uint64_t a = kvh_bits_of(segments[s].low), b = kvh_bits_of(segments[s].high);
     const int unit = segments[s].low == 0.0 && segments[s].high == 1.0;
     const int n = segments[s].n < 0 ? -segments[s].n : segments[s].n;
     for (int k = 0; k < n; ++k) {
       const uint64_t r = splitmix64(&state);
-      const double value = unit ? (double)(r >> 11) * 0x1p-53 : double_of(a + r % (b - a + 1));
+      const double value = unit ? (double)(r >> 11) * 0x1p-53 : kvh_double_of(a + r % (b - a + 1));
       *out++ = segments[s].n < 0 && k % 2 != 0 ? -value : value;
     }
   }
@@ -131,7 +121,7 @@ static void hash_results(kvh_blake2b *hash, const double *results, size_t n) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   for (size_t i = 0; i < n; ++i) {
     unsigned char bytes[8];
-    const uint64_t bits = bits_of(results[i]);
+    const uint64_t bits = kvh_bits_of(results[i]);
     for (int k = 0; k < 8; ++k) {
       bytes[k] = (unsigned char)(bits >> (8 * k));
     }

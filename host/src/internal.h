@@ -19,6 +19,19 @@ static inline int kvh_sign_bit(double x) {
   return (int)(bits >> 63);
 }
 
+/* A double's bits and back: a non-negative double's bits, read as an
+ * integer, order the doubles (the inverse's search and the grids' draws). */
+static inline uint64_t kvh_bits_of(double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+static inline double kvh_double_of(uint64_t bits) {
+  double value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 /* One raw call of an export at one state, as any host makes it: T, the
  * unread second input, then the two fractions, in one vector. */
 double kvh_raw_call(const kvh_module *module, int property, int64_t count, double T, double z1,

@@ -25,17 +25,6 @@
 
 enum { WINDOW = 64 };
 
-static int64_t bits_of(double value) {
-  int64_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-static double double_of(int64_t bits) {
-  double value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 static double enthalpy(const kvh_module *module, double T, double z1, double z2) {
   return kvh_raw_call(module, KVH_ENTHALPY, 2, T, z1, z2);
@@ -70,7 +59,7 @@ typedef struct {
 } curve;
 
 static double H(const curve *c, int64_t bits) {
-  const double value = enthalpy(c->module, double_of(bits), c->z1, c->z2);
+  const double value = enthalpy(c->module, kvh_double_of((uint64_t)bits), c->z1, c->z2);
   return c->molar_mass > 0.0 ? value * 1000.0 / c->molar_mass : value;
 }
 
@@ -80,7 +69,7 @@ int kvh_inverse_state(const kvh_module *module, int basis, double h, double z1, 
   if (basis == KVH_MASS) {
     c.molar_mass = kvh_raw_call(module, KVH_MOLAR_MASS, 2, 0.0, z1, z2);
   }
-  const int64_t top_bits = bits_of(top);
+  const int64_t top_bits = (int64_t)kvh_bits_of(top);
   const double low = H(&c, 0), high = H(&c, top_bits);
   if (!kvh_is_finite(h)) {
     problem->code = KVH_H_NOT_FINITE;
@@ -123,6 +112,6 @@ int kvh_inverse_state(const kvh_module *module, int basis, double h, double z1, 
       best_off = off;
     }
   }
-  *T = double_of(best);
+  *T = kvh_double_of((uint64_t)best);
   return 0;
 }
