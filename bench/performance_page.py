@@ -30,6 +30,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -265,14 +266,22 @@ of 7 rounds, the ratio's median and minimum and every round's ratio.""",
         page.text("## The host library's loop against a C loop: Windows, under Wine\n\nNot run: no Windows "
                   "build named (--windows-build).\n")
     elif os.path.exists(windows_loop):
-        page.run("The host library's loop against a C loop: Windows, under Wine",
-                 """The same program cross-built with MinGW-w64 (`kavendil_host.dll` and
+        # A Wine prefix of its own, outside the source tree: a prefix holds a
+        # link to / (its drive Z:), which a walk of the tree would follow.
+        prefix = tempfile.mkdtemp(prefix="kavendil-bench-wine-")
+        try:
+            page.run("The host library's loop against a C loop: Windows, under Wine",
+                     """The same program cross-built with MinGW-w64 (`kavendil_host.dll` and
 `kavendil.dll`, the Windows wheel's libraries), run under Wine through
-`cmake/wine-run.sh` with a prefix in the build tree: Wine's start-up is
-outside the timings, which are the Windows build's own loops.""",
-                 pin + [os.path.join(ROOT, "cmake", "wine-run.sh"), os.path.join(args.windows_build, "wine-prefix"),
-                        windows_loop, "Z:" + windows_module.replace("/", "\\"), *loop_counts],
-                 needs=[windows_module])
+`cmake/wine-run.sh` with a fresh prefix: Wine's start-up is outside the
+timings, which are the Windows build's own loops.""",
+                     pin + [os.path.join(ROOT, "cmake", "wine-run.sh"), prefix,
+                            windows_loop, "Z:" + windows_module.replace("/", "\\"), *loop_counts],
+                     needs=[windows_module])
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
+            if os.path.exists(prefix + ".lock"):  # wine-run.sh's, beside the prefix
+                os.remove(prefix + ".lock")
     else:
         page.text("## The host library's loop against a C loop: Windows, under Wine\n\nNot run: %s is missing "
                   "(cmake --preset windows-x64 && cmake --build --preset windows-x64 --target "
@@ -341,7 +350,7 @@ module's (the viscosity follows musl's `pow` there).""",
     # header.
     if page.missed:
         lines = ["## Targets missed in this run", "",
-                 "Each row below is copied from its section's table, under that table's header.", ""]
+                 "Each row below is copied from its section's table, under that table's header."]
         shown = None
         for title, header, row in page.missed:
             if (title, header) != shown:
