@@ -10,6 +10,11 @@ set_target_properties(kavendil_bench_host_loop PROPERTIES C_STANDARD 11 C_STANDA
 kavendil_exact_arithmetic(kavendil_bench_host_loop)
 kavendil_warnings(kavendil_bench_host_loop)
 add_dependencies(kavendil_bench_host_loop kavendil)
+if(KAVENDIL_INSTRUMENTED)
+  # An instrumented module's UBSan checks want the C++ part of the sanitizer
+  # runtime from the program that loads it (cmake/Sanitizers.cmake).
+  set_target_properties(kavendil_bench_host_loop PROPERTIES LINKER_LANGUAGE CXX)
+endif()
 
 if(BUILD_TESTING)
   set(command $<TARGET_FILE:kavendil_bench_host_loop> $<TARGET_FILE:kavendil> 1000 1 1)

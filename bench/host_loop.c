@@ -136,6 +136,11 @@ int main(int argc, char **argv) {
   double *host_out = malloc((size_t)n * sizeof *host_out);
   if (!T || !pairs || !plain_out || !host_out) {
     fprintf(stderr, "out of memory\n");
+    free(T);
+    free(pairs);
+    free(plain_out);
+    free(host_out);
+    kvh_module_unload(&module);
     return 2;
   }
   for (int64_t i = 0; i < n; ++i) {
@@ -175,6 +180,10 @@ int main(int argc, char **argv) {
       printf("%s\n", same ? "" : "  RESULTS DIFFER");
     }
   }
+  free(T);
+  free(pairs);
+  free(plain_out);
+  free(host_out);
   kvh_module_unload(&module);
   if (differ) {
     fprintf(stderr, "the host loop's results differ from the plain loop's\n");
