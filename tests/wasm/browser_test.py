@@ -4,8 +4,8 @@ viscosity on its own liquid range) fitting 1280x800 and 390x844 with no
 element wider than the screen or clipped, a state typed in and read to the
 bit, 6 significant digits and every digit on demand, the copy and the CSV
 exact, hostile links refused beside their fields in bounded time, a bad
-composition refused, the verification run to N of N, the keyboard, and no
-console error.
+composition refused, the verification run to N of N, the keyboard, every
+case of the behaviour table the page can state, and no console error.
 
     browser_test.py PAGE_ZIP CASES SCREENSHOT_DIR [unittest arguments]
 
@@ -15,6 +15,7 @@ web-page-phone.png (390x844) into SCREENSHOT_DIR: the build's target
 kavendil_web_screenshots runs it alone with docs/ as that folder.
 """
 
+import collections
 import functools
 import http.server
 import os
@@ -33,6 +34,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+import page_behaviour
 
 PAGE_ZIP, CASES, SCREENSHOTS = sys.argv[1:4]
 del sys.argv[1:4]
@@ -105,6 +108,34 @@ return [...document.querySelectorAll('#charts canvas')].map((c) => {
   const box = c.getBoundingClientRect();
   return {label: c.getAttribute('aria-label'), ink, top: box.top, bottom: box.bottom};
 });
+"""
+
+# Fills the form as a user would (the fields, z_N2's input event, one
+# property's box), sends it, and returns what the page shows: z_O2, the
+# errors beside the fields and above the results, and the property's column
+# and notes.
+FILL_AND_COMPUTE = """
+const [fields, key, table] = arguments;
+const $ = (id) => document.getElementById(id);
+for (const [id, text] of Object.entries(fields)) $(id).value = text;
+$('zN2').dispatchEvent(new Event('input'));
+for (const box of document.querySelectorAll('input[name=property]')) box.checked = box.value === key;
+$('state').requestSubmit();
+const errors = {};
+for (const e of document.querySelectorAll('.field-error')) {
+  if (!e.hidden) errors[e.id.slice(0, -'-error'.length)] = e.textContent;
+}
+const section = $(table);
+const heads = [...section.querySelectorAll('thead th')].map((th) => th.textContent.trim().split(' ')[0]);
+const column = heads.indexOf(key);
+return {
+  zO2: $('zO2').textContent,
+  errors,
+  error: $('error').hidden ? '' : $('error').textContent,
+  results: !$('results').hidden && !section.hidden,
+  cells: column < 0 ? [] : [...section.querySelectorAll('tbody tr')].map((tr) => tr.children[column].textContent),
+  notes: section.querySelector('.notes').textContent,
+};
 """
 
 
@@ -421,6 +452,59 @@ class PageTest(unittest.TestCase):
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, "page-phone-keyboard.png"))
         self.assertEqual(self.console_errors(), [])
 
+    def test_8_behaviour_cases_through_the_form(self):
+        """Each case of the behaviour table the page can state, typed into
+        its form: a refusal beside its field with the library's message, a
+        value marked * with the range text below the table for a warning,
+        a value unmarked otherwise."""
+        cases = page_behaviour.read_cases()
+        self.assertTrue(cases)
+        self.open()
+        ran = 0
+        skipped = collections.Counter()
+        started = time.perf_counter()
+        for case in cases:
+            state, why = page_behaviour.page_state(case)
+            if state is None:
+                skipped[why] += 1
+                continue
+            ran += 1
+            with self.subTest(case="cases.txt:%d: %s" % (case.number, case.line)):
+                shown = self.driver.execute_script(FILL_AND_COMPUTE, state.form, state.key, state.table)
+                self.judge_case(case, state, shown)
+        spent = time.perf_counter() - started
+        print("\nthe behaviour table through the page's form: %d cases run (%.2f s), %d skipped:"
+              % (ran, spent, sum(skipped.values())), file=sys.stderr)
+        for why, count in sorted(skipped.items()):
+            print("  %d: %s" % (count, why), file=sys.stderr)
+        self.assertEqual(self.console_errors(), [])
+
+    def judge_case(self, case, state, shown):
+        # The page derives z_O2 from z_N2: the case's, or the page computes
+        # another state.
+        self.assertEqual(float(shown["zO2"]), float(state.z2), "z_O2 shown")
+        self.assertEqual(shown["error"], "")
+        if case.verdict == "refused":
+            self.assertEqual(list(shown["errors"]), [state.field], shown)
+            message = shown["errors"][state.field]
+            if case.message == "*":
+                self.assertTrue(message)
+            else:
+                self.assertIn(case.message, message)
+            self.assertFalse(shown["results"])
+            return
+        self.assertEqual(shown["errors"], {})
+        self.assertTrue(shown["results"])
+        cells = shown["cells"]
+        self.assertEqual(len(cells), 1, shown)
+        # A number, as the page writes one (-Infinity too: cp at 1e308 K).
+        page_behaviour.number_shown(cells[0].rstrip("*"))
+        if case.verdict == "warning":
+            self.assertTrue(cells[0].endswith("*"), shown)
+            self.assertEqual([line.strip() for line in shown["notes"].splitlines()[1:]], [case.message], shown)
+        else:
+            self.assertFalse(cells[0].endswith("*"), shown)
+            self.assertEqual(shown["notes"], "")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
