@@ -17,12 +17,12 @@ static const double landing = 1e-9;
 typedef struct {
   const char *text;
   size_t length;
-} part;
+} field;
 
-/* A double from a part, or why it is not one; "nan" and "inf" are read,
+/* A double from a field of the text, or why it is not one; "nan" and "inf" are read,
  * for the caller to name the value that is not finite. The plain decimal
  * forms only: no sign "+", no spaces, no hexadecimal. */
-static const char *parse_number(part p, double *value) {
+static const char *parse_number(field p, double *value) {
   char text[KVH_TEMPERATURES_MAX_TEXT + 1];
   if (p.length == 0 || p.length > KVH_TEMPERATURES_MAX_TEXT) {
     return "not a number";
@@ -73,7 +73,7 @@ int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows, kv
              KVH_TEMPERATURES_MAX_TEXT);
     return -1;
   }
-  part parts[3];
+  field fields[3];
   size_t count = 0;
   for (size_t at = 0, k = 0; k <= length; ++k) {
     if (k == length || text[k] == ':') {
@@ -81,8 +81,8 @@ int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows, kv
         count = 4; /* too many: reported below */
         break;
       }
-      parts[count].text = text + at;
-      parts[count].length = k - at;
+      fields[count].text = text + at;
+      fields[count].length = k - at;
       ++count;
       at = k + 1;
     }
@@ -96,7 +96,7 @@ int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows, kv
   static const char *const names[3] = {"START", "STOP", "STEP"};
   double v[3] = {0.0, 0.0, 0.0};
   for (size_t k = 0; k < count; ++k) {
-    const char *why = parse_number(parts[k], &v[k]);
+    const char *why = parse_number(fields[k], &v[k]);
     if (why != NULL) {
       char detail[64];
       snprintf(detail, sizeof detail, "%s%s is %s", range ? ": " : "", range ? names[k] : "", why);

@@ -141,6 +141,7 @@ TEST(HostLoops, RefusalWritesNothingAndNamesTheElement) {
     }
     EXPECT_EQ(status, -1);
     EXPECT_EQ(message_of(report.refusal), row.message);
+    EXPECT_EQ(report.invalid, 0);
     for (const double v : out) {
       EXPECT_EQ(v, -1.0);
     }
