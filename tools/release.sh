@@ -7,7 +7,7 @@
 #   default prefix, the .debs from one for /usr, the prefix they install into)
 #   kavendil-<v>-windows-x64.zip (+ -debug), Authenticode-signed when a
 #   certificate is given
-#   the wheels: manylinux x86_64 and win_amd64
+#   the wheels: manylinux2014 x86_64 and aarch64, and win_amd64
 #   kavendil-<v>.tgz, the npm package with kavendil.wasm, and
 #   kavendil-web-<v>.zip, the web page (the wasm preset's build, emscripten)
 #   kavendil-<v>.tar.gz, the sources of the commit as the Python sdist, from a git checkout
@@ -124,6 +124,7 @@ if wanted linux-x64; then
 fi
 if wanted linux-aarch64; then
   linux linux-aarch64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/aarch64-linux-gnu.cmake"
+  cp "$build"/linux-aarch64/python-wheel/kavendil-*.whl "$out"
 fi
 if wanted windows-x64; then
   configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"

@@ -29,20 +29,12 @@ VERIFICATION_FILE_NAME = "verification-cases.txt"
 VERIFICATION_MAX_BYTES = 64 * 1024 * 1024
 MOLAR, MASS = 0, 1
 INVALID_RAISE, INVALID_NAN = 0, 1
-OPERAND_T, OPERAND_Z1, OPERAND_Z2, OPERAND_NONE = range(4)
 
 _c_double_p = _ctypes.POINTER(_ctypes.c_double)
 
-ROUTINE = _ctypes.CFUNCTYPE(
-    None,
-    _ctypes.c_void_p,  # X
-    _ctypes.c_void_p,  # N
-    _ctypes.c_void_p,  # Y
-    _ctypes.c_void_p,  # ARG4
-    _ctypes.c_void_p,  # IDX
-    _ctypes.c_void_p,  # IOUT
-    _ctypes.c_void_p,  # ARG7
-)
+# The structures of kavendil_host.h. The extension takes them only at the C
+# structures' sizes, so that the package's tests through it catch a layout
+# that drifted.
 
 
 class ExportInfo(_ctypes.Structure):
@@ -53,14 +45,6 @@ class ExportInfo(_ctypes.Structure):
         ("mass_unit", _ctypes.c_char_p),
         ("state_layout", _ctypes.c_int),
         ("reads_count", _ctypes.c_int),
-    ]
-
-
-class Validity(_ctypes.Structure):
-    _fields_ = [
-        ("low", _ctypes.c_double * 2),
-        ("high", _ctypes.c_double * 2),
-        ("phase", _ctypes.c_char_p),
     ]
 
 
@@ -159,10 +143,10 @@ _size_t = _ctypes.c_size_t
 # name: (restype, argtypes), as kavendil_host.h declares them.
 _PROTOTYPES = {
     "kvh_export": (_P(ExportInfo), [_ctypes.c_int]),
-    "kvh_validity_of": (_P(Validity), [_ctypes.c_int]),
     "kvh_version": (_ctypes.c_char_p, []),
     "kvh_module_load": (_ctypes.c_int, [_P(ModuleHandle), _ctypes.c_char_p, _ctypes.c_char_p, _size_t]),
     "kvh_module_unload": (None, [_P(ModuleHandle)]),
+    "kvh_check_regular_file": (_ctypes.c_int, [_ctypes.c_char_p, _ctypes.c_char_p, _size_t]),
     "kvh_message": (_size_t, [_P(Problem), _ctypes.c_char_p, _size_t]),
     "kvh_range_text": (_ctypes.c_char_p, [_ctypes.c_int]),
     "kvh_outside_range": (
@@ -251,6 +235,13 @@ class CtypesCalls:
         if self._host.kvh_module_load(_ctypes.byref(module), _os.fsencode(path), error, len(error)) != 0:
             raise OSError(text(error.value))
         return module
+
+    def check_regular_file(self, path: str) -> Optional[str]:
+        """None, or why the file is not one to read (a FIFO, a device, a folder)."""
+        error = _ctypes.create_string_buffer(1024)
+        if self._host.kvh_check_regular_file(_os.fsencode(path), error, len(error)) != 0:
+            return text(error.value)
+        return None
 
     @staticmethod
     def routines(module: ModuleHandle) -> Tuple[int, ...]:

@@ -27,6 +27,13 @@ from typing import Any, Callable, Optional, Tuple
 from ._arguments import real
 from ._host import MAX_DIMS, Grid
 
+try:  # where an array's first element lies: the extension's is the quicker
+    from ._vector import address as _address
+except ImportError:
+
+    def _address(array: Any) -> int:
+        return array.__array_interface__["data"][0]
+
 Wrap = Callable[[Any], Any]
 _DOUBLE_FORMATS = frozenset({"d", "<d", "=d", "@d"})
 
@@ -135,13 +142,13 @@ def _numpy_call(T: Any, z: Any, kinds: Tuple[str, str]) -> Call:
     ndim = grid.ndim = len(shape)
     for k, n in enumerate(shape):
         grid.shape[k] = n
-    t_data = t.__array_interface__["data"][0]
-    z_data = zz.__array_interface__["data"][0]
+    t_data = _address(t)
+    z_data = _address(zz)
     _set(grid.T, t_data, _strides(t.shape, t.strides, ndim), t.ndim)
     z_strides = _strides(zz.shape[:-1], zz.strides[:-1], ndim)
     _set(grid.z1, z_data, z_strides, zz.ndim - 1)
     _set(grid.z2, z_data + zz.strides[-1], z_strides, zz.ndim - 1)
-    grid.out = out.__array_interface__["data"][0]
+    grid.out = _address(out)
     for k, stride in enumerate(out.strides):
         grid.out_strides[k] = stride
     c.out = out

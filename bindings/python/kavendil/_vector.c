@@ -3,10 +3,11 @@
  * Python package, on CPython's stable ABI. Marshalling only: the package
  * builds the host library's structures (kavendil/_host.py declares them
  * with ctypes) and this extension passes them to it as they are, through
- * the buffer protocol, or turns one state's Python numbers into a call.
- * Every check, loop and message is the host library's. The functions are
- * those of _host.CtypesCalls, which reaches the same library through
- * ctypes where this extension is not built.
+ * the buffer protocol; the plain functions' common calls (one state of
+ * floats, or a float64 numpy array, against one composition) it turns into
+ * a grid itself. Every check, loop and message is the host library's. The
+ * other functions are those of _host.CtypesCalls, which reaches the same
+ * library through ctypes where this extension is not built.
  */
 #define Py_LIMITED_API 0x030B0000
 #define PY_SSIZE_T_CLEAN
@@ -121,6 +122,20 @@ static PyObject *module_load(PyObject *self, PyObject *args) {
   return (PyObject *)handle;
 }
 
+/* check_regular_file(path): None, or why it is not a file to read. */
+static PyObject *check_regular_file(PyObject *self, PyObject *args) {
+  PyObject *path;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "O&:check_regular_file", PyUnicode_FSConverter, &path))
+    return NULL;
+  char error[1024] = "";
+  int status = kvh_check_regular_file(PyBytes_AsString(path), error, sizeof error);
+  Py_DECREF(path);
+  if (status == 0)
+    Py_RETURN_NONE;
+  return PyUnicode_FromString(error);
+}
+
 /* evaluate(module, request, grid, report): kvh_evaluate, without the
  * interpreter lock (the arrays stay alive: the caller holds them). */
 static PyObject *evaluate(PyObject *self, PyObject *args) {
@@ -231,6 +246,18 @@ static PyObject *range_text(PyObject *self, PyObject *object) {
     return NULL;
   const char *text = kvh_range_text((int)property);
   return PyUnicode_FromString(text != NULL ? text : "");
+}
+
+/* address(array): where the first element of a buffer lies, whatever its
+ * strides; cheaper than numpy's __array_interface__. */
+static PyObject *address(PyObject *self, PyObject *object) {
+  (void)self;
+  Py_buffer view;
+  if (PyObject_GetBuffer(object, &view, PyBUF_RECORDS_RO) < 0)
+    return NULL;
+  PyObject *found = PyLong_FromVoidPtr(view.buf);
+  PyBuffer_Release(&view);
+  return found;
 }
 
 /* export_info(property): (name, property, unit, mass unit or None,
@@ -446,14 +473,21 @@ static int warn_outside(int property, const kvh_report *report) {
   PyObject *warning = PyObject_CallFunctionObjArgs(range_warning_class, texts[property], NULL);
   if (warning == NULL)
     return -1;
+  const kvh_problem *first = &report->first_outside;
   PyObject *count = PyLong_FromLongLong((long long)report->outside);
-  PyObject *T = PyFloat_FromDouble(report->first_outside.value);
+  PyObject *T = PyFloat_FromDouble(first->value);
+  PyObject *index = PyTuple_New(first->ndim > 0 ? first->ndim : 0);
+  for (int k = 0; index != NULL && k < first->ndim; ++k)
+    PyTuple_SetItem(index, k, PyLong_FromLongLong((long long)first->index[k]));
   PyObject *result = NULL;
-  if (count != NULL && T != NULL && PyObject_SetAttrString(warning, "count", count) == 0 &&
-      PyObject_SetAttrString(warning, "T", T) == 0)
+  if (count != NULL && T != NULL && index != NULL &&
+      PyObject_SetAttrString(warning, "count", count) == 0 &&
+      PyObject_SetAttrString(warning, "T", T) == 0 &&
+      (first->ndim == 0 || PyObject_SetAttrString(warning, "index", index) == 0))
     result = PyObject_CallFunctionObjArgs(warn_function, warning, NULL);
   Py_XDECREF(count);
   Py_XDECREF(T);
+  Py_XDECREF(index);
   Py_DECREF(warning);
   if (result == NULL)
     return -1;
@@ -504,9 +538,115 @@ static int exact_float(PyObject *object, double *value) {
   return 1;
 }
 
-/* A plain function's call. Made here when T is a float, z a tuple of two
- * floats, a count (where there is one) an int and basis and invalid
- * keywords their exact words; else by the fallback. */
+/* A call's verdict from its report: 0, or -1 with ValueError (the host's
+ * message) or with what a warning raised. */
+static int reported(int property, int status, const kvh_report *report) {
+  if (status != 0) {
+    PyObject *text = message_of(&report->refusal);
+    if (text != NULL) {
+      PyErr_SetObject(PyExc_ValueError, text);
+      Py_DECREF(text);
+    }
+    return -1;
+  }
+  if (report->invalid != 0) {
+    PyObject *first = message_of(&report->refusal);
+    PyObject *result = first == NULL ? NULL
+                                     : PyObject_CallFunction(invalid_warning, "LO",
+                                                             (long long)report->invalid, first);
+    Py_XDECREF(first);
+    if (result == NULL)
+      return -1;
+    Py_DECREF(result);
+  }
+  return report->outside != 0 ? warn_outside(property, report) : 0;
+}
+
+/* numpy's ndarray and empty, once numpy is imported (by the caller: the
+ * package never imports it). */
+static PyObject *ndarray_type;
+static PyObject *numpy_empty;
+
+static int is_ndarray(PyObject *object) {
+  if (ndarray_type == NULL) {
+    PyObject *modules = PyImport_GetModuleDict();
+    PyObject *numpy = modules != NULL ? PyDict_GetItemString(modules, "numpy") : NULL;
+    if (numpy == NULL || numpy == Py_None)
+      return 0;
+    ndarray_type = PyObject_GetAttrString(numpy, "ndarray");
+    numpy_empty = PyObject_GetAttrString(numpy, "empty");
+    if (ndarray_type == NULL || numpy_empty == NULL) {
+      PyErr_Clear();
+      Py_CLEAR(ndarray_type);
+      Py_CLEAR(numpy_empty);
+      return 0;
+    }
+  }
+  return (PyObject *)Py_TYPE(object) == ndarray_type;
+}
+
+static int native_doubles(const Py_buffer *view) {
+  const char *f = view->format;
+  return view->itemsize == 8 && f != NULL &&
+         (strcmp(f, "d") == 0 || strcmp(f, "=d") == 0 || strcmp(f, "@d") == 0 ||
+          strcmp(f, "<d") == 0);
+}
+
+/* A float64 numpy array of temperatures (any strides) against one
+ * composition: the grid is the array's own view; the result a new array of
+ * its shape. Anything else numpy would convert goes to the fallback. */
+static PyObject *array_call(const Binding *self, const kvh_request *request, PyObject *T, double z1,
+                            double z2, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+  Py_buffer in;
+  if (PyObject_GetBuffer(T, &in, PyBUF_RECORDS_RO) < 0) {
+    PyErr_Clear();
+    return call_fallback(self, args, nargs, kwnames);
+  }
+  if (!native_doubles(&in) || in.ndim > KVH_MAX_DIMS) {
+    PyBuffer_Release(&in);
+    return call_fallback(self, args, nargs, kwnames);
+  }
+  PyObject *shape = PyTuple_New(in.ndim);
+  for (int k = 0; shape != NULL && k < in.ndim; ++k)
+    PyTuple_SetItem(shape, k, PyLong_FromSsize_t(in.shape[k]));
+  PyObject *out = shape == NULL ? NULL : PyObject_CallFunctionObjArgs(numpy_empty, shape, NULL);
+  Py_XDECREF(shape);
+  Py_buffer cells;
+  if (out == NULL || PyObject_GetBuffer(out, &cells, PyBUF_RECORDS) < 0) {
+    Py_XDECREF(out);
+    PyBuffer_Release(&in);
+    return NULL;
+  }
+  kvh_grid grid;
+  memset(&grid, 0, sizeof grid);
+  grid.ndim = in.ndim;
+  for (int k = 0; k < in.ndim; ++k) {
+    grid.shape[k] = in.shape[k];
+    grid.T.strides[k] = in.strides[k];
+    grid.out_strides[k] = cells.strides[k];
+  }
+  grid.T.data = in.buf;
+  grid.T.ndim = in.ndim;
+  grid.z1.data = &z1;
+  grid.z2.data = &z2;
+  grid.out = cells.buf;
+  kvh_report report;
+  int status;
+  Py_BEGIN_ALLOW_THREADS;
+  status = kvh_evaluate(&((Handle *)self->handle)->module, request, &grid, &report);
+  Py_END_ALLOW_THREADS;
+  PyBuffer_Release(&cells);
+  PyBuffer_Release(&in);
+  if (reported(self->property, status, &report) < 0) {
+    Py_DECREF(out);
+    return NULL;
+  }
+  return out;
+}
+
+/* A plain function's call. Made here when T is a float (or a float64 numpy
+ * array), z a tuple of two floats, a count (where there is one) an int and
+ * basis and invalid keywords their exact words; else by the fallback. */
 static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t nargs,
                           PyObject *kwnames) {
   Binding *self = (Binding *)object;
@@ -530,8 +670,14 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
       return call_fallback(self, args, nargs, kwnames);
   }
   PyObject *z = args[z_at];
-  if ((z_at == 1 && !exact_float(args[0], &T)) || !PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 ||
-      !exact_float(PyTuple_GetItem(z, 0), &z1) || !exact_float(PyTuple_GetItem(z, 1), &z2))
+  PyObject *z_array = NULL; /* T, when it is a numpy array of float64 */
+  if (z_at == 1 && !exact_float(args[0], &T)) {
+    if (!is_ndarray(args[0]))
+      return call_fallback(self, args, nargs, kwnames);
+    z_array = args[0];
+  }
+  if (!PyTuple_CheckExact(z) || PyTuple_Size(z) != 2 || !exact_float(PyTuple_GetItem(z, 0), &z1) ||
+      !exact_float(PyTuple_GetItem(z, 1), &z2))
     return call_fallback(self, args, nargs, kwnames);
   if (count_object != NULL) {
     int overflow = 0;
@@ -549,30 +695,18 @@ static PyObject *friendly(PyObject *object, PyObject *const *args, Py_ssize_t na
       Py_DECREF(handle);
       return call_fallback(self, args, nargs, kwnames);
     }
-    self->handle = handle;
+    if (self->handle == NULL) /* another thread may have loaded it meanwhile */
+      self->handle = handle;
+    else
+      Py_DECREF(handle);
   }
+  if (z_array != NULL)
+    return array_call(self, &request, z_array, z1, z2, args, nargs, kwnames);
   double out = 0.0;
   kvh_report report;
-  if (kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report) !=
-      0) {
-    PyObject *text = message_of(&report.refusal);
-    if (text != NULL) {
-      PyErr_SetObject(PyExc_ValueError, text);
-      Py_DECREF(text);
-    }
-    return NULL;
-  }
-  if (report.invalid != 0) {
-    PyObject *first = message_of(&report.refusal);
-    PyObject *result = first == NULL ? NULL
-                                     : PyObject_CallFunction(invalid_warning, "LO",
-                                                             (long long)report.invalid, first);
-    Py_XDECREF(first);
-    if (result == NULL)
-      return NULL;
-    Py_DECREF(result);
-  }
-  if (report.outside != 0 && warn_outside(self->property, &report) < 0)
+  int status =
+      kvh_evaluate_one(&((Handle *)self->handle)->module, &request, T, z1, z2, &out, &report);
+  if (reported(self->property, status, &report) < 0)
     return NULL;
   return PyFloat_FromDouble(out);
 }
@@ -642,11 +776,14 @@ static PyObject *function(PyObject *self, PyObject *args) {
 static PyMethodDef methods[] = {
     {"module_load", module_load, METH_VARARGS,
      "module_load(path): a Handle; OSError with why the loader refused the file."},
+    {"check_regular_file", check_regular_file, METH_VARARGS,
+     "check_regular_file(path): None, or why it is not a file to read."},
     {"evaluate", evaluate, METH_VARARGS, "evaluate(module, request, grid, report): kvh_evaluate."},
     {"one", (PyCFunction)(void (*)(void))one, METH_FASTCALL,
      "one(module, property, count, basis, invalid, T, z1, z2): the property at one state."},
     {"message", message, METH_O, "message(problem): the text of a problem."},
     {"range_text", range_text, METH_O, "range_text(property): the text of its range warning."},
+    {"address", address, METH_O, "address(array): where its first element lies."},
     {"export_info", export_info, METH_O,
      "export_info(property): (name, property, unit, mass unit, state layout, reads count)."},
     {"outside_range", outside_range, METH_VARARGS,

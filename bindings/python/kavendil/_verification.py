@@ -9,7 +9,7 @@ from __future__ import annotations
 import os
 import stat
 from dataclasses import dataclass, field
-from typing import TYPE_CHECKING, List, Optional
+from typing import TYPE_CHECKING, Any, List, Optional
 
 from . import _host
 
@@ -60,23 +60,25 @@ def default_cases_path() -> str:
     return os.path.normpath(os.path.join(here, _build.CASES_DIR, CASES_FILE_NAME))
 
 
-def read_data(path: str) -> bytes:
+def read_data(calls: Any, path: str) -> bytes:
     """The whole file, refused unless it is a regular file within the size
-    limit: a FIFO or a device is never read (opened without blocking, then
-    looked at)."""
-    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0)
+    limit: the host library looks at it before anything opens it (a FIFO or
+    a device is never read), and it is looked at again once open."""
+    why = calls.check_regular_file(path)
+    if why is not None:
+        raise VerificationFileError("cannot read the verification data: " + why)
     # The evaluator's words (tools/verification/verification_file.cpp).
     too_large = "%s: larger than %d bytes, not verification data" % (path, _host.VERIFICATION_MAX_BYTES)
+    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0)
     try:
         descriptor = os.open(path, flags)
-    except IsADirectoryError:
-        raise VerificationFileError("%s: not a regular file" % path) from None
-    except OSError:
-        raise VerificationFileError("cannot open the verification data %s" % path) from None
+    except OSError as error:
+        raise VerificationFileError("cannot read the verification data: %s: cannot open the file (%s)"
+                                    % (path, error.strerror)) from None
     try:
         info = os.fstat(descriptor)
-        if not stat.S_ISREG(info.st_mode):
-            raise VerificationFileError("%s: not a regular file" % path)
+        if not stat.S_ISREG(info.st_mode):  # replaced since it was looked at
+            raise VerificationFileError("cannot read the verification data: %s: not a regular file" % path)
         if info.st_size > _host.VERIFICATION_MAX_BYTES:
             raise VerificationFileError(too_large)
         with os.fdopen(os.dup(descriptor), "rb") as file:
@@ -93,7 +95,7 @@ def run_file(module: "Module", path: Optional[str] = None, grids: bool = True, t
     to ``threads`` threads (0: as many as the process may run on), through
     the module. VerificationFileError for a malformed file."""
     path = path or default_cases_path()
-    data = read_data(path)
+    data = read_data(module._calls, path)
     found = VerificationReport(path=path, module=module.path)
     report = _host.VerificationReport()
     status, error = module._calls.verify(module._handle, path, data, 1 if grids else 0, threads, report,
