@@ -12,6 +12,8 @@
  * every correlation but the viscosity's holds); the table gives the medians
  * of the rounds, the ratio's median and minimum, and every round's ratio.
  * The two loops must give the same bits: the program fails if they do not.
+ * Then kvh_evaluate_one at one state against one raw call: the fixed cost
+ * of a call of the host library, under every scalar call of the packages.
  */
 #if !defined(_WIN32)
 #define _POSIX_C_SOURCE 199309L
@@ -180,6 +182,33 @@ int main(int argc, char **argv) {
       printf("%s\n", same ? "" : "  RESULTS DIFFER");
     }
   }
+  /* One state a call, as the Python package's scalar calls make it: the
+   * fixed cost of a call of the host library, against one raw call. */
+  const int64_t calls = n * (int64_t)repetitions < 2000000 ? n * (int64_t)repetitions : 2000000;
+  printf("\nkvh_evaluate_one at one state (300 K, air) against one raw call, %lld calls; "
+         "ns a call, median of %d rounds\n",
+         (long long)calls, rounds);
+  printf("%-10s %8s %16s %7s\n", "export", "raw call", "kvh_evaluate_one", "ratio");
+  for (int property = 0; property < KVH_EXPORTS; ++property) {
+    const kvh_request request = {property, 2, KVH_MOLAR, KVH_INVALID_RAISE};
+    const int64_t IDX_STATE[3] = {1, 2, 3}, IDX_FRACTIONS[1] = {3}, N = 2, IOUT = 1;
+    const int64_t *IDX = kvh_export(property)->state_layout ? IDX_STATE : IDX_FRACTIONS;
+    double raw_ns[MAX_ROUNDS], one_ns[MAX_ROUNDS], X[4] = {300.0, 0.0, 0.79, 0.21}, y = 0.0;
+    for (int r = 0; r < rounds; ++r) {
+      double start = now_ns();
+      for (int64_t i = 0; i < calls; ++i)
+        module.routines[property](X, &N, &y, NULL, IDX, &IOUT, NULL);
+      raw_ns[r] = (now_ns() - start) / (double)calls;
+      kvh_report report;
+      start = now_ns();
+      for (int64_t i = 0; i < calls; ++i)
+        kvh_evaluate_one(&module, &request, 300.0, 0.79, 0.21, &y, &report);
+      one_ns[r] = (now_ns() - start) / (double)calls;
+    }
+    printf("%-10s %8.2f %16.2f %7.2f\n", kvh_export(property)->property, median(raw_ns, rounds),
+           median(one_ns, rounds), median(one_ns, rounds) / median(raw_ns, rounds));
+  }
+
   free(T);
   free(pairs);
   free(plain_out);

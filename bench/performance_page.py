@@ -258,7 +258,9 @@ Python package calls through ctypes) over 10^5 temperatures from 250 K to
 value, against a plain C loop calling the export once a value as a C host
 does (`bench/host_loop.c`); both must give the same bits. Rounds alternate
 the two loops; each figure is the best of 15 passes, the table the medians
-of 7 rounds, the ratio's median and minimum and every round's ratio.""",
+of 7 rounds, the ratio's median and minimum and every round's ratio. Then
+`kvh_evaluate_one` at one state against one raw call: the fixed cost of a
+call of the host library, under every scalar call of the packages.""",
              pin + [host_loop, module, *loop_counts], needs=[host_loop, module])
     windows_loop = os.path.join(args.windows_build, "bin", "kavendil_bench_host_loop.exe")
     windows_module = os.path.join(args.windows_build, "bin", "kavendil.dll")

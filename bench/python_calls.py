@@ -115,8 +115,8 @@ def in_and_out_of_range(calls, n):
     """Per export: one state and an array of n, inside and outside the range,
     with the warning (made once a call) ignored by the filter."""
     print("each export inside and outside its range: ns a call (one state), ns a value (%d states)" % n)
-    print("%-10s %9s %9s %6s %6s %9s %9s %6s %6s" % ("export", "in", "out", "ratio", "1.5", "in[]", "out[]",
-                                                     "ratio", "1.1"))
+    print("%-10s %9s %9s %6s %-11s %9s %9s %6s %-11s" % ("export", "in", "out", "ratio", "target<=1.5", "in[]",
+                                                       "out[]", "ratio", "target<=1.1"))
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         for name, call, inside, outside in RANGE_ROWS:
@@ -126,7 +126,7 @@ def in_and_out_of_range(calls, n):
             many_in = min(best_ns(lambda: call(T_in, AIR), n, 5) for _ in range(3))
             many_out = min(best_ns(lambda: call(T_out, AIR), n, 5) for _ in range(3))
             scalar, array = one_out / one_in, many_out / many_in
-            print("%-10s %9.0f %9.0f %6.2f %6s %9.2f %9.2f %6.2f %6s" % (
+            print("%-10s %9.0f %9.0f %6.2f %-11s %9.2f %9.2f %6.2f %-11s" % (
                 name, one_in, one_out, scalar, "ok" if scalar <= SCALAR_TARGET else "MISSED", many_in, many_out,
                 array, "ok" if array <= ARRAY_TARGET else "MISSED"))
 
