@@ -212,8 +212,9 @@ static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, 
 /* row_passes for a composition per state whose two fractions lie side by
  * side (an array of pairs, the usual layout): each pair is one 16-byte
  * load, both fractions checked in one compare each, the range of both
- * components in one more. The same verdicts as the scalar loop. */
-static int pairs_pass(const row *r, const kvh_range_rule *rule, int64_t *outside) {
+ * components in one more (the molar mass reads no T: its T is not
+ * checked). The same verdicts as the scalar loop. */
+static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int64_t *outside) {
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), largest = _mm_set1_pd(DBL_MAX);
   const __m128d tolerance = _mm_set_sd(KVH_SUM_TOLERANCE),
                 negative_tolerance = _mm_set_sd(-KVH_SUM_TOLERANCE);
@@ -231,7 +232,8 @@ static int pairs_pass(const row *r, const kvh_range_rule *rule, int64_t *outside
         _mm_and_pd(_mm_cmple_sd(off, tolerance), _mm_cmpge_sd(off, negative_tolerance));
     /* T above 0 K and finite, each fraction in [0, 1], and the sum (lane 0;
      * lane 1 of sum_ok repeats T's check, which holds wherever it counts). */
-    const __m128d T_ok = _mm_and_pd(_mm_cmpgt_pd(T, zero), _mm_cmple_pd(T, largest));
+    const __m128d T_ok = reads_T ? _mm_and_pd(_mm_cmpgt_pd(T, zero), _mm_cmple_pd(T, largest))
+                                 : _mm_cmpeq_pd(zero, zero);
     const __m128d z_ok = _mm_and_pd(_mm_cmpge_pd(z, zero), _mm_cmple_pd(z, one));
     pass = _mm_and_pd(pass, _mm_and_pd(_mm_and_pd(T_ok, z_ok), _mm_move_sd(T_ok, sum_ok)));
     const __m128d away = _mm_or_pd(_mm_cmplt_pd(T, lows), _mm_cmpgt_pd(T, highs));
@@ -282,8 +284,8 @@ static int row_passes(const context *c, const row *r, int64_t *outside) {
     }
   }
 #if defined(__SSE2__)
-  if (reads_T && positive && r->z2 == r->z1 + sizeof(double) && r->z1_stride == r->z2_stride) {
-    return pairs_pass(r, &rule, outside);
+  if (positive && r->z2 == r->z1 + sizeof(double) && r->z1_stride == r->z2_stride) {
+    return pairs_pass(r, &rule, reads_T, outside);
   }
 #endif
   int ok = 1;

@@ -312,4 +312,128 @@ TEST(HostInverse, RefusesWhatNoTemperatureGives) {
   EXPECT_EQ(text.substr(text.size() - 31), "where the enthalpy rises with T");
 }
 
+// The layouts the loops read in packed compares (an array of pairs side by
+// side; one composition against contiguous temperatures) give the verdicts,
+// counts and first locations that the same states give as separate arrays.
+struct LayoutCase {
+  const char *name;
+  int property;
+  std::int64_t count;
+  std::vector<double> T, z1, z2;
+  std::int64_t refused_at; // -1: evaluated
+  std::int64_t outside;
+};
+
+class HostLoopLayouts : public testing::TestWithParam<LayoutCase> {};
+
+kvh_report run_layout(const LayoutCase &c, bool pairs, std::vector<double> &out) {
+  const std::size_t n = c.T.size();
+  std::vector<double> z(2 * n), a(n), b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    z[2 * i] = a[i] = c.z1[i % c.z1.size()];
+    z[2 * i + 1] = b[i] = c.z2[i % c.z2.size()];
+  }
+  out.assign(n, -1.0);
+  kvh_grid grid;
+  if (pairs) {
+    kvh_grid_1d(&grid, static_cast<std::int64_t>(n), c.T.data(), sizeof(double), z.data(),
+                2 * sizeof(double), z.data() + 1, 2 * sizeof(double), out.data(), sizeof(double));
+  } else {
+    kvh_grid_1d(&grid, static_cast<std::int64_t>(n), c.T.data(), sizeof(double), a.data(),
+                sizeof(double), b.data(), sizeof(double), out.data(), sizeof(double));
+  }
+  if (c.z1.size() == 1 && pairs) {
+    grid.z1 = {&c.z1[0], 0, {0}}; // one composition for every state
+    grid.z2 = {&c.z2[0], 0, {0}};
+  }
+  const kvh_request q = request(c.property, c.count);
+  kvh_report report;
+  kvh_evaluate(&module(), &q, &grid, &report);
+  return report;
+}
+
+TEST_P(HostLoopLayouts, AgreeWithSeparateArrays) {
+  const LayoutCase &c = GetParam();
+  std::vector<double> packed_out, plain_out;
+  const kvh_report packed = run_layout(c, true, packed_out);
+  const kvh_report plain = run_layout(c, false, plain_out);
+  for (const kvh_report *r : {&packed, &plain}) {
+    if (c.refused_at >= 0) {
+      EXPECT_NE(r->refusal.code, KVH_OK);
+      EXPECT_EQ(r->refusal.state, c.refused_at);
+    } else {
+      EXPECT_EQ(r->refusal.code, KVH_OK) << message_of(r->refusal);
+      EXPECT_EQ(r->outside, c.outside);
+    }
+  }
+  EXPECT_EQ(message_of(packed.refusal), message_of(plain.refusal));
+  EXPECT_EQ(packed.first_outside.state, plain.first_outside.state);
+  for (std::size_t i = 0; i < c.T.size(); ++i) {
+    EXPECT_EQ(bits(packed_out[i]), bits(plain_out[i])) << "state " << i;
+  }
+}
+
+// Seven states: an odd count, so that the packed loops' tails run too.
+const std::vector<double> gas{300, 400, 500, 600, 700, 800, 900};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostLoopLayouts,
+    testing::Values(
+        LayoutCase{"pairs_in_range", KVH_CP, 2, gas, {0.79, 0.5}, {0.21, 0.5}, -1, 0},
+        LayoutCase{"pairs_some_outside",
+                   KVH_CP,
+                   2,
+                   {300, 1200, 200, 600, 700, 800, 1500},
+                   {0.79, 0.0},
+                   {0.21, 1.0},
+                   -1,
+                   3},
+        LayoutCase{"pairs_outside_only_where_the_fraction_enters",
+                   KVH_VISCOSITY,
+                   1,
+                   {70, 85, 85, 70, 60, 70, 70},
+                   {1.0, 0.0},
+                   {0.0, 1.0},
+                   -1,
+                   2},
+        LayoutCase{"pairs_negative_temperature",
+                   KVH_CP,
+                   2,
+                   {300, 400, 500, -5, 700, 800, 900},
+                   {0.79, 0.5},
+                   {0.21, 0.5},
+                   3,
+                   0},
+        LayoutCase{"pairs_nan_temperature",
+                   KVH_CP,
+                   2,
+                   {300, 400, 500, 600, 700, 800, nan},
+                   {0.79, 0.5},
+                   {0.21, 0.5},
+                   6,
+                   0},
+        LayoutCase{"pairs_fraction_above_one", KVH_CP, 2, gas, {0.79, 1.5}, {0.21, -0.5}, 1, 0},
+        LayoutCase{"pairs_sum_off_one", KVH_CP, 2, gas, {0.79, 0.5}, {0.21, 0.500001001}, 1, 0},
+        LayoutCase{
+            "pairs_sum_within_tolerance", KVH_CP, 2, gas, {0.79, 0.5}, {0.21, 0.5000009}, -1, 0},
+        LayoutCase{"molar_mass_pairs_ignore_T",
+                   KVH_MOLAR_MASS,
+                   2,
+                   {nan, -1, 0, 1, 2, 3, 4},
+                   {0.79, 0.5},
+                   {0.21, 0.5},
+                   -1,
+                   0},
+        // The enthalpy holds from 250 K to 300 K, both included: six of seven outside.
+        LayoutCase{"one_composition_some_outside", KVH_ENTHALPY, 2, gas, {0.79}, {0.21}, -1, 6},
+        LayoutCase{"one_composition_zero_temperature",
+                   KVH_CP,
+                   2,
+                   {300, 400, 500, 600, 0, 800, 900},
+                   {0.79},
+                   {0.21},
+                   4,
+                   0}),
+    [](const testing::TestParamInfo<LayoutCase> &row) { return std::string(row.param.name); });
+
 } // namespace
