@@ -78,7 +78,7 @@ add_custom_target(
 add_custom_target(
   python-sdist
   COMMAND
-    ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tests/python/run_in_venv.py tool --venv
+    ${KAVENDIL_WHEEL_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/python_venv.py --venv
     ${PROJECT_BINARY_DIR}/python-venv/build-backend --requirement scikit-build-core>=0.10 -- python -B
     ${build_wheel} sdist --source ${PROJECT_SOURCE_DIR} --work ${KAVENDIL_WHEEL_DIR}
   COMMENT "Making the kavendil sdist in a venv of ${KAVENDIL_WHEEL_PYTHON}"

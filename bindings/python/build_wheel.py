@@ -131,6 +131,17 @@ def build_linux(source: str, work: str, glibc_floor: Tuple[int, int]) -> str:
     return retag(wheel, manylinux_platform(floor, machine))
 
 
+def source_files(source: str) -> Optional[List[str]]:
+    """The files of a git checkout as they are now (tracked and new, not
+    ignored), or None where git cannot list them."""
+    try:
+        listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                                check=True, capture_output=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return [name for name in listed.decode().split("\0") if name and os.path.isfile(os.path.join(source, name))]
+
+
 def build_sdist(source: str, work: str) -> str:
     from scikit_build_core import build
 
@@ -138,11 +149,21 @@ def build_sdist(source: str, work: str) -> str:
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(dist)
     here = os.getcwd()
-    os.chdir(source)  # the hook packs the current folder
-    try:
-        name = build.build_sdist(dist)
-    finally:
-        os.chdir(here)
+    with tempfile.TemporaryDirectory() as scratch:
+        # The hook packs the current folder, walking all of it: from a copy
+        # of the checkout's own files, never through build trees (a Wine
+        # prefix there links to /).
+        files = source_files(source)
+        if files is not None:
+            for name in files:
+                os.makedirs(os.path.dirname(os.path.join(scratch, name)), exist_ok=True)
+                shutil.copy2(os.path.join(source, name), os.path.join(scratch, name))
+            source = scratch
+        os.chdir(source)
+        try:
+            name = build.build_sdist(dist)
+        finally:
+            os.chdir(here)
     return os.path.join(dist, name)
 
 

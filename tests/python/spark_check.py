@@ -51,6 +51,11 @@ def main():
 
     # The workers run this interpreter, whose environment has the wheel.
     os.environ["PYSPARK_PYTHON"] = os.environ["PYSPARK_DRIVER_PYTHON"] = sys.executable
+    # Spark looks up the machine's own name before it reads its
+    # configuration; where that name resolves to nothing (a container, a
+    # fresh root without /etc/hosts) it fails, so it is told the loopback's.
+    os.environ.setdefault("SPARK_LOCAL_IP", "127.0.0.1")
+    os.environ.setdefault("SPARK_LOCAL_HOSTNAME", "localhost")
     spark = (
         SparkSession.builder.master("local[%d]" % args.cores)
         .appName("kavendil-spark-check")
