@@ -209,39 +209,78 @@ static inline int outside_rule(const kvh_range_rule *rule, double T, double z1, 
 }
 
 #if defined(__SSE2__)
-/* row_passes for a composition per state whose two fractions lie side by
- * side (an array of pairs, the usual layout): each pair is one 16-byte
- * load, both fractions checked in one compare each, the range of both
- * components in one more (the molar mass reads no T: its T is not
- * checked). The same verdicts as the scalar loop. */
-static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int64_t *outside) {
-  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), largest = _mm_set1_pd(DBL_MAX);
-  const __m128d tolerance = _mm_set_sd(KVH_SUM_TOLERANCE),
-                negative_tolerance = _mm_set_sd(-KVH_SUM_TOLERANCE);
+/* How many states of a row of side-by-side pairs lie outside the range:
+ * per state, T against the range of each component that enters with a
+ * fraction other than 0. */
+static int64_t pairs_outside(const row *r, const kvh_range_rule *rule) {
+  const __m128d zero = _mm_setzero_pd();
   const __m128d lows = _mm_set_pd(rule->low[1], rule->low[0]);
   const __m128d highs = _mm_set_pd(rule->high[1], rule->high[0]);
   const __m128d enters =
       _mm_castsi128_pd(_mm_set_epi64x(rule->enters[1] ? -1 : 0, rule->enters[0] ? -1 : 0));
-  __m128d pass = _mm_cmpeq_pd(zero, zero);
   int64_t out = 0;
   for (int64_t j = 0; j < r->n; ++j) {
     const __m128d z = _mm_loadu_pd((const double *)(const void *)(r->z1 + j * r->z1_stride));
     const __m128d T = _mm_set1_pd(load(r->T + j * r->T_stride));
-    const __m128d off = _mm_sub_sd(_mm_add_sd(z, _mm_unpackhi_pd(z, z)), one);
-    const __m128d sum_ok =
-        _mm_and_pd(_mm_cmple_sd(off, tolerance), _mm_cmpge_sd(off, negative_tolerance));
-    /* T above 0 K and finite, each fraction in [0, 1], and the sum (lane 0;
-     * lane 1 of sum_ok repeats T's check, which holds wherever it counts). */
-    const __m128d T_ok = reads_T ? _mm_and_pd(_mm_cmpgt_pd(T, zero), _mm_cmple_pd(T, largest))
-                                 : _mm_cmpeq_pd(zero, zero);
-    const __m128d z_ok = _mm_and_pd(_mm_cmpge_pd(z, zero), _mm_cmple_pd(z, one));
-    pass = _mm_and_pd(pass, _mm_and_pd(_mm_and_pd(T_ok, z_ok), _mm_move_sd(T_ok, sum_ok)));
     const __m128d away = _mm_or_pd(_mm_cmplt_pd(T, lows), _mm_cmpgt_pd(T, highs));
     const __m128d counts = _mm_andnot_pd(_mm_cmpeq_pd(z, zero), _mm_and_pd(away, enters));
     out += _mm_movemask_pd(counts) != 0;
   }
-  *outside = out;
-  return _mm_movemask_pd(pass) == 3;
+  return out;
+}
+
+/* row_passes for a composition per state whose two fractions lie side by
+ * side (an array of pairs, the usual layout): one pass of least and
+ * greatest values, each pair one 16-byte load, and the checks once on
+ * those. x - 1.0 rounds monotonically, so the least and greatest sums give
+ * the least and greatest offsets from 1 that the states' own would; NaN,
+ * which a least or greatest can drop, is watched on its own. The molar
+ * mass reads no T: its T is not checked. The same verdicts as the scalar
+ * loop; the range is counted state by state only where some T leaves the
+ * ranges of every component that enters. */
+static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int64_t *outside) {
+  __m128d z_least = _mm_set1_pd(DBL_MAX), z_greatest = _mm_set1_pd(-DBL_MAX);
+  __m128d T_least = _mm_set_sd(DBL_MAX), T_greatest = _mm_set_sd(-DBL_MAX);
+  __m128d sum_least = _mm_set_sd(DBL_MAX), sum_greatest = _mm_set_sd(-DBL_MAX);
+  __m128d z_nan = _mm_setzero_pd(), T_nan = _mm_setzero_pd();
+  for (int64_t j = 0; j < r->n; ++j) {
+    const __m128d z = _mm_loadu_pd((const double *)(const void *)(r->z1 + j * r->z1_stride));
+    const __m128d T = _mm_load_sd((const double *)(const void *)(r->T + j * r->T_stride));
+    const __m128d sum = _mm_add_sd(z, _mm_unpackhi_pd(z, z));
+    z_least = _mm_min_pd(z_least, z);
+    z_greatest = _mm_max_pd(z_greatest, z);
+    T_least = _mm_min_sd(T_least, T);
+    T_greatest = _mm_max_sd(T_greatest, T);
+    sum_least = _mm_min_sd(sum_least, sum);
+    sum_greatest = _mm_max_sd(sum_greatest, sum);
+    z_nan = _mm_or_pd(z_nan, _mm_cmpunord_pd(z, z));
+    T_nan = _mm_or_pd(T_nan, _mm_cmpunord_sd(T, T));
+  }
+  double zl[2], zg[2];
+  _mm_storeu_pd(zl, z_least);
+  _mm_storeu_pd(zg, z_greatest);
+  const double Tl = _mm_cvtsd_f64(T_least), Tg = _mm_cvtsd_f64(T_greatest);
+  const double sl = _mm_cvtsd_f64(sum_least), sg = _mm_cvtsd_f64(sum_greatest);
+  const int nan_free =
+      _mm_movemask_pd(z_nan) == 0 && (!reads_T || (_mm_movemask_pd(T_nan) & 1) == 0);
+  const int pass = nan_free && zl[0] >= 0.0 && zl[1] >= 0.0 && zg[0] <= 1.0 && zg[1] <= 1.0 &&
+                   sl - 1.0 >= -KVH_SUM_TOLERANCE && sg - 1.0 <= KVH_SUM_TOLERANCE &&
+                   (!reads_T || (Tl > 0.0 && Tg <= DBL_MAX));
+  *outside = 0;
+  if (!pass || r->n == 0) {
+    return pass;
+  }
+  double low = -DBL_MAX, high = DBL_MAX;
+  for (int k = 0; k < 2; ++k) {
+    if (rule->enters[k]) {
+      low = rule->low[k] > low ? rule->low[k] : low;
+      high = rule->high[k] < high ? rule->high[k] : high;
+    }
+  }
+  if (reads_T && (Tl < low || Tg > high)) {
+    *outside = pairs_outside(r, rule);
+  }
+  return pass;
 }
 #endif
 
