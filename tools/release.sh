@@ -170,7 +170,7 @@ if wanted source; then
     rm -rf "$build/source"
     mkdir -p "$build/source/tree"
     git -C "$source_dir" archive HEAD | tar -x -C "$build/source/tree"
-    python3 -B "$source_dir/tests/python/run_in_venv.py" tool --venv "$build/source/venv" \
+    python3 -B "$source_dir/tools/python_venv.py" --venv "$build/source/venv" \
       --requirement "scikit-build-core>=0.10" -- python -B "$source_dir/bindings/python/build_wheel.py" sdist \
       --source "$build/source/tree" --work "$build/source" >"$build/source.log"
     cp "$build/source/sdist/kavendil-$version.tar.gz" "$out"

@@ -133,8 +133,12 @@ def build_linux(source: str, work: str, glibc_floor: Tuple[int, int]) -> str:
 
 def source_files(source: str) -> Optional[List[str]]:
     """The files of a git checkout as they are now (tracked and new, not
-    ignored), or None where git cannot list them."""
+    ignored), or None where the folder is not the top of a checkout."""
     try:
+        top = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"], check=True,
+                             capture_output=True, text=True).stdout.strip()
+        if os.path.realpath(top) != os.path.realpath(source):
+            return None  # a folder inside another checkout (an unpacked archive in a build tree)
         listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                                 check=True, capture_output=True).stdout
     except (OSError, subprocess.CalledProcessError):
@@ -145,7 +149,7 @@ def source_files(source: str) -> Optional[List[str]]:
 def build_sdist(source: str, work: str) -> str:
     from scikit_build_core import build
 
-    dist = os.path.join(work, "sdist")
+    dist = os.path.abspath(os.path.join(work, "sdist"))  # the hook runs in another folder
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(dist)
     here = os.getcwd()
