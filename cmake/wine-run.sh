@@ -98,6 +98,11 @@ while :; do
   if [ -z "$reason" ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
     reason="it failed without a line of output"
   fi
+  # A wineserver that went away under load: the client's message, and not a
+  # line of the program's own on stdout.
+  if [ -z "$reason" ] && [ ! -s "$output" ]; then
+    reason=$(grep -E -m 1 '^wine client error' "$errors" || true)
+  fi
   if [ -z "$reason" ]; then
     exit "$status" # the program ran and failed: its own status
   fi

@@ -12,7 +12,9 @@ mkdir -p "$work"
 
 # The stand-in: prefix set-up succeeds; each program run takes the next
 # line of $work/script: "ok", "fails" (prints, exit 3), "silent" (no
-# output, exit 1) or "loader" (Wine's own message, exit 1).
+# output, exit 1), "loader" (Wine's loader's message, exit 1), "server"
+# (the wineserver gone before the program printed) or "late" (gone after it
+# printed: the program ran, so it is not run again).
 cat >"$work/wine" <<'STANDIN'
 #!/bin/bash
 case $1 in wineboot | reg | cmd) exit 0 ;; esac
@@ -23,6 +25,8 @@ case $(sed -n "${n}p" "$WORK/script") in
   fails) echo "program ran and failed" >&2; exit 3 ;;
   silent) exit 1 ;;
   loader) echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 1 ;;
+  server) echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit 1 ;;
+  late) echo "program ran"; echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit 1 ;;
 esac
 exit 99
 STANDIN
@@ -52,6 +56,8 @@ case_of "ok" 0 1
 case_of "fails ok" 3 1
 case_of "silent ok" 0 2
 case_of "loader fails" 3 2
+case_of "late ok" 1 1
 case_of "silent silent silent ok" 1 3
+case_of "server ok" 0 2
 grep -q "retrying" "$work/err" || { echo "FAILED: no reason printed for a retry"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ]
