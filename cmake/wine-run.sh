@@ -78,6 +78,11 @@ fi
 # Without a program, only prepare the prefix.
 [ $# -eq 0 ] && exit 0
 
+# One wineserver for the prefix that outlives each program by a minute:
+# without it every test starts and stops a server, and a test that starts
+# while the last one's server is going away loses its connection.
+"$wineserver" -p60 >/dev/null 2>&1 || true
+
 # The program's output is kept, and passed on, to tell Wine's failure
 # to start it from the program's own: Wine's loader prints one of the lines
 # above, or (with its debug channels off, under load) nothing at all and
