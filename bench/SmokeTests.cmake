@@ -73,7 +73,10 @@ endif()
 if(python_missing)
   kavendil_skipped_test(bench.performance_page "${python_missing}")
 elseif(TARGET kavendil_bench)
-  kavendil_bench_smoke(bench.performance_page "The verification kit +exit 0" ${Python3_EXECUTABLE} -B
+  # A smoke run's figures mean nothing: the kit's section must have run and
+  # printed its table, whether or not this machine met its target just then.
+  kavendil_bench_smoke(bench.performance_page "The verification kit +exit (0|1: a target is missed)"
+                       ${Python3_EXECUTABLE} -B
                        ${CMAKE_CURRENT_LIST_DIR}/performance_page.py --quick
                        --output ${PROJECT_BINARY_DIR}/performance-smoke.md
                        --default-build ${PROJECT_BINARY_DIR} --bench-build ${PROJECT_BINARY_DIR}
