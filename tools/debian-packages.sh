@@ -24,6 +24,9 @@ packages=(
   # The Linux aarch64 build: GCC and gfortran cross compilers (with the
   # target's glibc), qemu-user to run its tests; GoogleTest's sources as above.
   g++-aarch64-linux-gnu gfortran-aarch64-linux-gnu qemu-user
+  # The aarch64 wheel's Python tables: an arm64 Debian root, unpacked by
+  # debootstrap, run under qemu-user.
+  debootstrap
   # The benchmarks, built but not run.
   libbenchmark-dev
   # Hosts in other languages, their binding tests and examples: C# under
@@ -36,6 +39,8 @@ packages=(
   binutils gdb dpkg-dev tar gzip lintian devscripts
   # `man` for the test that reads the man page as the docs say to.
   man-db
+  # Instructions per call of each export (bench/instructions.sh, callgrind).
+  valgrind
   # The WebAssembly build (preset wasm): emscripten with binaryen and wabt,
   # Node to test the JavaScript package, Chart.js for the web page, and
   # headless Chromium driven by Selenium to test the page.
