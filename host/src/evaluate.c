@@ -380,15 +380,12 @@ static int check_row(context *c, const row *r, int64_t *index) {
     return 0;
   }
   for (int64_t j = 0; j < r->n; ++j) {
-    kvh_problem p; /* written only where a check fails */
+    kvh_problem p;
     const double T = load(r->T + j * r->T_stride);
     const double z1 = load(r->z1 + j * r->z1_stride);
     const double z2 = load(r->z2 + j * r->z2_stride);
+    kvh_problem_clear(&p);
     int code = kvh_check_state(c->request->property, T, z1, z2, &p);
-    if (code != KVH_OK || inverse) {
-      kvh_problem_clear(&p);
-      code = kvh_check_state(c->request->property, T, z1, z2, &p);
-    }
     if (code == KVH_OK && inverse) {
       /* Only the bounds (T NULL): the search runs once, when computing. */
       code = kvh_inverse_state(c->module, c->request->basis, T, z1, z2, c->top, NULL, &p) != 0
