@@ -90,15 +90,21 @@ fi
 # when it fails, so a failing run that printed nothing at all never ran.
 errors=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-trap 'rm -f "$errors" "$output"' EXIT
+retries=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$errors" "$output" "$retries"' EXIT
 attempt=1
 while :; do
   status=0
   # Into files, then passed on: CTest shows a test's output once it ends.
   "$wine" "$@" >"$output" 2>"$errors" || status=$?
-  cat "$output"
-  cat "$errors" >&2
-  [ "$status" -eq 0 ] && exit 0
+  pass_on() {
+    cat "$output"
+    cat "$errors" >&2
+  }
+  if [ "$status" -eq 0 ]; then
+    pass_on
+    exit 0
+  fi
   reason=$(grep -E -m 1 "$wine_failed_to_start" "$errors" || true)
   if [ -z "$reason" ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
     reason="it failed without a line of output"
@@ -109,13 +115,20 @@ while :; do
     reason=$(grep -E -m 1 '^wine client error' "$errors" || true)
   fi
   if [ -z "$reason" ]; then
+    pass_on
     exit "$status" # the program ran and failed: its own status
   fi
   if [ "$attempt" -ge 3 ]; then
+    pass_on
+    cat "$retries" >&2
     echo "wine-run.sh: Wine could not start $1 in $attempt attempts (last: $reason)" >&2
     exit "$status"
   fi
-  echo "wine-run.sh: Wine failed before $1 ran (exit status $status: $reason); retrying" >&2
+  # The reason goes to the prefix's log, and to stderr only if every attempt
+  # fails: a run that succeeds on a retry shows the program's output alone,
+  # as the tests that read its stderr want.
+  echo "wine-run.sh: Wine failed before $1 ran (exit status $status: $reason); retrying" |
+    tee -a "$prefix/retries.log" >>"$retries"
   attempt=$((attempt + 1))
   sleep "$attempt"
 done

@@ -59,5 +59,11 @@ case_of "loader fails" 3 2
 case_of "late ok" 1 1
 case_of "silent silent silent ok" 1 3
 case_of "server ok" 0 2
-grep -q "retrying" "$work/err" || { echo "FAILED: no reason printed for a retry"; failures=$((failures + 1)); }
+grep -q "retrying" "$work/prefix/retries.log" || { echo "FAILED: no reason logged for a retry"; failures=$((failures + 1)); }
+# A run that succeeded on a retry shows the program's output alone.
+if [ -s "$work/err" ]; then
+  echo "FAILED: a retried run that succeeded left on stderr:"
+  cat "$work/err"
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]
