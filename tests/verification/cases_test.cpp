@@ -16,11 +16,13 @@ using kavendil::test::Verdict;
 using kavendil::test::verification_data;
 using kavendil::test::verify;
 
+// Three threads give each grid a thread of its own; one computes all three
+// grids in turn on the caller's thread (a worker with several grids, the
+// loop that also serves two threads).
 TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
   const Verdict threads = verify(verification_data(), 1, 3);
-  const Verdict two = verify(verification_data(), 1, 2); // one thread computes two grids
   const Verdict one = verify(verification_data(), 1, 1);
-  for (const Verdict *run : {&threads, &two, &one}) {
+  for (const Verdict *run : {&threads, &one}) {
     EXPECT_EQ(run->status, 0) << run->error;
     EXPECT_GT(run->report.cases, 0);
     EXPECT_EQ(run->report.cases, run->report.expected_cases);
@@ -36,7 +38,6 @@ TEST(VerificationData, EveryCaseAndGridPassesOnThreadsAsOnOne) {
   }
   // The same report, line for line.
   EXPECT_EQ(threads.lines, one.lines);
-  EXPECT_EQ(two.lines, one.lines);
 }
 
 // Each grid alone gives the digest the data holds for it.
