@@ -7,7 +7,7 @@ here: nothing from PyPI ever goes into a system Python.
 
     run_in_venv.py wheel --wheel-dir DIR --venv DIR --version V [--numpy]
         Installs the kavendil wheel into a fresh venv, offline, runs the
-        package's tests there and `python -m kavendil check` (the
+        package's tests there (among them `python -m kavendil check`: the
         verification data and the dense grids), then uninstalls it and
         checks that nothing of it is left. The compiled loop is expected
         in use exactly where the wheel has one and the interpreter is
@@ -174,7 +174,6 @@ def exercise(python, venv, before, env, version, numpy):
     """The installed package's tables and checks, then its uninstalling."""
     installed = {os.path.basename(p) for p in files_under(venv) - before if "kavendil" in p.split(os.sep)}
     extension = "_vector.abi3.so" in installed and sys.version_info >= (3, 11)
-    host_library = bool({"kavendil_host.so", "kavendil_host.dll"} & installed)
     env = dict(env)
     env.update(
         KAVENDIL_EXPECTED_VERSION=version,
@@ -185,16 +184,7 @@ def exercise(python, venv, before, env, version, numpy):
         run([python, "-B", "-m", "unittest", "discover", "-v", "-s", HERE, "-t", HERE, "-p", "test_*.py"],
             env=env, cwd=elsewhere)
         run([python, "-B", "-m", "kavendil"], env=env, cwd=elsewhere)
-        check = subprocess.run([python, "-B", "-m", "kavendil", "check"], env=env, cwd=elsewhere,
-                               capture_output=True, text=True)
-        print(check.stdout + check.stderr, flush=True)
-        if check.returncode != 0:
-            sys.exit("python -m kavendil check exited %d" % check.returncode)
-        # The dense grids need compiled code: the loop, or the host library
-        # the ctypes path calls. A package that has either runs them.
-        if (extension or host_library) and ("dense grid" not in check.stdout or "not run" in check.stdout):
-            sys.exit("python -m kavendil check did not run every dense grid")
-    print("the Python tables and `python -m kavendil check` ran on CPython %s (%s), %s numpy, through %s"
+    print("the Python tables, `python -m kavendil check` among them, ran on CPython %s (%s), %s numpy, through %s"
           % (sys.version.split()[0], sys.executable, "with" if numpy else "without",
              "the compiled loop" if extension else "ctypes"), flush=True)
 

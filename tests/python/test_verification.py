@@ -147,10 +147,16 @@ class SmallFiles(unittest.TestCase):
 
 class ShippedData(unittest.TestCase):
     def test_the_shipped_cases_pass(self):
+        """`python -m kavendil check` as a user runs it: every case and the
+        three dense grids. An installed package (run_in_venv.py and
+        run_emulated.py set KAVENDIL_EXPECTED_VERSION) must hold the data;
+        the build tree may not have made it yet."""
         from kavendil import _verification
 
         path = _verification.default_cases_path()
         if not os.path.exists(path):
+            if os.environ.get("KAVENDIL_EXPECTED_VERSION"):
+                self.fail("the installed package holds no verification data (%s)" % path)
             self.skipTest("this package was built without verification data (%s)" % path)
         run = check()
         self.assertEqual(run.returncode, 0, run.stdout[-3000:] + run.stderr)
