@@ -129,6 +129,18 @@ wasm_benchmark_if_both_built() {
   ) 9>"$logs/.wasm-benchmark.lock"
 }
 rm -f "$logs"/.built-*
+# The release checks build every release file twice, from two copies of
+# the sources, and compare the bytes; with them in this run, the other
+# workflows leave their own two-build checks (kavendil_reproducible,
+# kavendil_windows_reproducible) to them.
+if [[ " ${workflows[*]%%:*} " == *" release-checks "* ]]; then
+  export KAVENDIL_RELEASE_CHECKS_IN_RUN=1
+fi
+# A whole run keeps every workflow's build: about 7 GB (docs/testing.md).
+free_mb=$(df -Pm build 2>/dev/null | awk 'NR == 2 { print $4 }')
+if [[ -n $free_mb ]] && ((free_mb < 8192 * ${#workflows[@]} / 11)); then
+  echo "== WARNING: $free_mb MB free under build/; a run of ${#workflows[@]} workflows needs up to $((8192 * ${#workflows[@]} / 11)) MB" >&2
+fi
 # The benchmark runs in the default build only when the wasm workflow is
 # not part of this run (its build may be left from an earlier one).
 [[ " ${workflows[*]%%:*} " == *" wasm "* ]] || touch "$logs/.built-wasm"
