@@ -20,7 +20,9 @@
 # The bootstrapped packages are cached as a tarball, so reruns start in
 # seconds: ${XDG_CACHE_HOME:-~/.cache}/kavendil/fresh-debian (or
 # KAVENDIL_FRESH_DEBIAN_CACHE). Each run unpacks a fresh root from it.
-# Usage: tools/fresh-debian.sh [--no-ci]   (--no-ci: steps 1-4 only)
+# A run that passes removes its root (some 15 GB once every build is made);
+# a failing run, or one given --keep, leaves it for a look inside.
+# Usage: tools/fresh-debian.sh [--no-ci] [--keep]   (--no-ci: steps 1-4 only)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KAVENDIL_FRESH_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kavendil/fresh-debian}
@@ -28,8 +30,14 @@ mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 tarball=$cache/bookworm-minbase.tgz
 root=$cache/root
 logs=$cache/logs
-run_ci=true
-[[ ${1:-} == --no-ci ]] && run_ci=false
+run_ci=true keep=false
+for option in "$@"; do
+  case $option in
+  --no-ci) run_ci=false ;;
+  --keep) keep=true ;;
+  *) echo "fresh-debian.sh: unknown option $option (--no-ci, --keep)" >&2; exit 2 ;;
+  esac
+done
 
 if [[ $(id -u) != 0 ]]; then
   echo "fresh-debian.sh: needs root (debootstrap, chroot, mounts)" >&2
@@ -94,15 +102,20 @@ if [[ ! -s $tarball ]]; then
   mv "$tarball.part" "$tarball"
   rm -rf "$cache/make-tarball"
 fi
-# Never delete through a mount left by an interrupted run.
-for m in $(findmnt -rno TARGET | grep "^$root/" | sort -r); do
-  umount -R -l "$m" || true
-done
-if findmnt -rno TARGET | grep -q "^$root/"; then
-  echo "fresh-debian.sh: mounts below $root remain; not removing it" >&2
-  exit 1
-fi
-rm -rf "$root"
+# remove_root: the root, never through a mount (one left by an
+# interrupted run, or this run's own).
+remove_root() {
+  unmount_all
+  for m in $(findmnt -rno TARGET | grep "^$root/" | sort -r); do
+    umount -R -l "$m" || true
+  done
+  if findmnt -rno TARGET | grep -q "^$root/"; then
+    echo "fresh-debian.sh: mounts below $root remain; not removing it" >&2
+    return 1
+  fi
+  rm -rf "$root"
+}
+remove_root || exit 1
 debootstrap --variant=minbase --unpack-tarball="$tarball" bookworm "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
   {
     tail -20 "$logs/debootstrap.log"
@@ -217,7 +230,15 @@ if [[ -f $logs/ci-run.log && -d $ci_logs ]]; then
   echo "  .ci/run: ${run_total:-0} tests run, $skipped skipped (logs: $ci_logs)"
 fi
 if ((${#failed[@]})); then
-  echo "== failed: ${failed[*]} (logs in $logs)"
+  echo "== failed: ${failed[*]} (logs in $logs; the root stays in $root)"
   exit 1
 fi
-echo "== every step passed (logs in $logs)"
+if $keep; then
+  echo "== every step passed (logs in $logs; the root stays in $root)"
+else
+  # The workflows' logs outlive the root.
+  rm -rf "$logs/ci-run-logs"
+  [[ -d $ci_logs ]] && cp -r "$ci_logs" "$logs/ci-run-logs"
+  remove_root
+  echo "== every step passed (logs in $logs; the root is removed, --keep keeps it)"
+fi
