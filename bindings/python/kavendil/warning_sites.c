@@ -57,6 +57,8 @@ static PyObject *s_warnings, *s_filters, *s_defaultaction, *s_name, *s_registry,
 
 /* The filter state the sites were decided under. */
 static PyObject *warnings_module, *warnings_dict, *filters, *default_action, *items;
+static Py_ssize_t item_count;
+static PyObject **item_at; /* the items of `items`, for the comparison of every call */
 static site sites[SITES];
 static int site_count, next_site;
 
@@ -75,6 +77,9 @@ static void forget(void) {
   Py_CLEAR(filters);
   Py_CLEAR(default_action);
   Py_CLEAR(items);
+  PyMem_Free(item_at);
+  item_at = NULL;
+  item_count = 0;
 }
 
 /* An entry of a dict, borrowed; NULL where it is missing (or its lookup
@@ -98,17 +103,16 @@ static int same_list(void) {
  * (all of them and defaultaction where none took the warning). */
 static int same_filters(Py_ssize_t read) {
   Py_ssize_t count = PyList_Size(filters);
-  Py_ssize_t taken = PyTuple_Size(items);
-  if (count < read || (read == taken && count != taken))
+  if (count < read || (read == item_count && count != item_count))
     return 0;
   for (Py_ssize_t k = 0; k < read; ++k)
-    if (PyList_GetItem(filters, k) != PyTuple_GetItem(items, k))
+    if (PyList_GetItem(filters, k) != item_at[k])
       return 0;
-  return read < taken || entry(warnings_dict, s_defaultaction) == default_action;
+  return read < item_count || entry(warnings_dict, s_defaultaction) == default_action;
 }
 
 static int current(void) {
-  return warnings_module != NULL && same_list() && same_filters(PyTuple_Size(items));
+  return warnings_module != NULL && same_list() && same_filters(item_count);
 }
 
 /* Forgets every site and takes the filter state as it is now; 0 where it
@@ -124,10 +128,16 @@ static int take(void) {
   if (list == NULL || !PyList_CheckExact(list) || action == NULL)
     return 0;
   PyObject *copy = PyList_AsTuple(list);
-  if (copy == NULL) {
+  Py_ssize_t count = copy != NULL ? PyTuple_Size(copy) : 0;
+  item_at = copy != NULL ? PyMem_Malloc((size_t)(count > 0 ? count : 1) * sizeof *item_at) : NULL;
+  if (item_at == NULL) {
     PyErr_Clear();
+    Py_XDECREF(copy);
     return 0;
   }
+  for (Py_ssize_t k = 0; k < count; ++k)
+    item_at[k] = PyTuple_GetItem(copy, k); /* held by the copy */
+  item_count = count;
   Py_INCREF(module);
   Py_INCREF(list);
   Py_INCREF(action);
