@@ -183,6 +183,11 @@ def stand_in(text):
     return call
 
 
+def of_a_list(function):
+    """The function called on a list of one temperature, from one line."""
+    return lambda T, z: function([T], z)
+
+
 # CPython's filters when no -W option or PYTHONWARNINGS is given.
 PLAIN_FILTERS = [("default", None, DeprecationWarning, "__main__", 0),
                  ("ignore", None, DeprecationWarning, None, 0),
@@ -302,9 +307,11 @@ class WarningsAsWarningsWarn(unittest.TestCase):
         functions = [("kavendil.cp", kavendil.cp, kavendil.cv)]
         functions += [("a Module's methods", module.cp, module.cv) for module in modules()]
         for how, cp, cv in functions:
-            for what, set_up in FILTER_CASES:
-                with self.subTest(what, functions=how):
-                    self.assertEqual(what_is_shown(cp, cv, set_up), what_is_shown(*reference, set_up))
+            for wrap in (lambda f: f, of_a_list):
+                for what, set_up in FILTER_CASES:
+                    with self.subTest(what, functions=how, of_a_list=wrap is of_a_list):
+                        self.assertEqual(what_is_shown(wrap(cp), wrap(cv), set_up),
+                                         what_is_shown(wrap(reference[0]), wrap(reference[1]), set_up))
 
 
 @unittest.skipIf(numpy is None, "numpy is not installed here")
