@@ -18,11 +18,11 @@
  * (the list, and its items up to the one that took the warning, by
  * identity) and, where none took it, the whole list and
  * warnings.defaultaction. A miss under other filters forgets every site.
- * One difference from CPython, accepted: it also forgets what it showed
- * when the filters are merely touched (a `with catch_warnings(): pass`
- * bumps a version this code cannot read) and shows a "default" warning
- * again; here it stays shown while the filters are the same, as the
- * warnings documentation describes. A skipped call also does not make or
+ * One difference, accepted: CPython also forgets what it showed when the
+ * filters are merely touched (a `with catch_warnings(): pass` bumps a
+ * version this code cannot read) and shows a "default" warning again;
+ * here it stays shown while the filters are the same, as the warnings
+ * documentation describes. A skipped call also does not make or
  * clear __warningregistry__, which only a reader of that dict can see.
  *
  * Only on CPython 3.11 to 3.13: 3.14 keeps filters per context. The GIL
