@@ -113,22 +113,26 @@ SCALAR_TARGET, ARRAY_TARGET = 1.5, 1.1
 
 def in_and_out_of_range(calls, n):
     """Per export: one state and an array of n, inside and outside the range,
-    with the warning (made once a call) ignored by the filter."""
+    with the warning (made once a call) ignored by the filter; and one state
+    outside under the filters Python started with (the warning shown once
+    per line, here recorded instead of printed)."""
     print("each export inside and outside its range: ns a call (one state), ns a value (%d states)" % n)
-    print("%-10s %9s %9s %6s %-11s %9s %9s %6s %-11s" % ("export", "in", "out", "ratio", "target<=1.5", "in[]",
-                                                       "out[]", "ratio", "target<=1.1"))
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        for name, call, inside, outside in RANGE_ROWS:
+    print("%-10s %9s %9s %6s %-11s %9s %6s %9s %9s %6s %-11s" % (
+        "export", "in", "out", "ratio", "target<=1.5", "default", "ratio", "in[]", "out[]", "ratio", "target<=1.1"))
+    for name, call, inside, outside in RANGE_ROWS:
+        with warnings.catch_warnings(record=True):
+            one_default = min(per_call(lambda: call(outside, AIR), calls)[0] for _ in range(3))
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
             one_in = min(per_call(lambda: call(inside, AIR), calls)[0] for _ in range(3))
             one_out = min(per_call(lambda: call(outside, AIR), calls)[0] for _ in range(3))
             T_in, T_out = numpy.full(n, inside), numpy.full(n, outside)
             many_in = min(best_ns(lambda: call(T_in, AIR), n, 5) for _ in range(3))
             many_out = min(best_ns(lambda: call(T_out, AIR), n, 5) for _ in range(3))
-            scalar, array = one_out / one_in, many_out / many_in
-            print("%-10s %9.0f %9.0f %6.2f %-11s %9.2f %9.2f %6.2f %-11s" % (
-                name, one_in, one_out, scalar, "ok" if scalar <= SCALAR_TARGET else "MISSED", many_in, many_out,
-                array, "ok" if array <= ARRAY_TARGET else "MISSED"))
+        scalar, array = one_out / one_in, many_out / many_in
+        print("%-10s %9.0f %9.0f %6.2f %-11s %9.0f %6.2f %9.2f %9.2f %6.2f %-11s" % (
+            name, one_in, one_out, scalar, "ok" if scalar <= SCALAR_TARGET else "MISSED", one_default,
+            one_default / one_in, many_in, many_out, array, "ok" if array <= ARRAY_TARGET else "MISSED"))
 
 
 def main():

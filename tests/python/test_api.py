@@ -1,10 +1,13 @@
 """What users see of the package: only public names, the mass basis where a
 property has one (the inverse included), invalid="nan", warnings whose text
-does not grow the warnings registry, data as pandas and xarray hold it,
+does not grow the warnings registry and that the filters treat as those of
+warnings.warn, data as pandas and xarray hold it,
 unaligned arrays, and no import of numpy or pandas the caller did not make."""
 
+import inspect
 import math
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -144,6 +147,171 @@ class Warnings(unittest.TestCase):
                 self.assertEqual(str(first), str(second))
                 self.assertEqual((first.count, first.T, first.index), (2, 200.0, (1,)))
                 self.assertEqual((second.count, second.T, second.index), (1, 200.0, ()))
+
+
+class Sites:
+    """Out-of-range calls from fixed lines of this module: two sites of cp,
+    then cp and cv at one line. The functions are kavendil's or stand-ins
+    that call warnings.warn themselves, at the caller's line."""
+
+    def __init__(self, cp, cv):
+        self.cp, self.cv = cp, cv
+        self.events = []
+
+    def calls(self, log, times=3):
+        for _ in range(times):
+            before = len(log)
+            try:
+                self.cp(1500.0, AIR)  # site one
+                self.cp(1500.0, AIR)  # site two
+                self.cp(1500.0, AIR) + self.cv(1500.0, AIR)
+            except Warning as error:
+                self.events.append(("raised", type(error), str(error)))
+            self.events += [(w.category, str(w.message), w.filename, w.lineno) for w in log[before:]]
+
+
+def site_line(mark):
+    lines, first = inspect.getsourcelines(Sites.calls)
+    return first + next(k for k, text in enumerate(lines) if mark in text)
+
+
+def stand_in(text):
+    def call(T, z):
+        warnings.warn(kavendil.RangeWarning(text), stacklevel=2)
+        return 0.0
+
+    return call
+
+
+def of_a_list(function):
+    """The function called on a list of one temperature, from one line."""
+    return lambda T, z: function([T], z)
+
+
+# CPython's filters when no -W option or PYTHONWARNINGS is given.
+PLAIN_FILTERS = [("default", None, DeprecationWarning, "__main__", 0),
+                 ("ignore", None, DeprecationWarning, None, 0),
+                 ("ignore", None, PendingDeprecationWarning, None, 0),
+                 ("ignore", None, ImportWarning, None, 0),
+                 ("ignore", None, ResourceWarning, None, 0)]
+
+
+def plain_filters():
+    warnings.filters[:] = PLAIN_FILTERS
+    warnings.defaultaction = "default"
+
+
+def plain_then(*filter_arguments, **keywords):
+    def set_up(sites, log):
+        plain_filters()
+        warnings.filterwarnings(*filter_arguments, **keywords)
+        sites.calls(log)
+
+    return set_up
+
+
+def simple(action):
+    def set_up(sites, log):
+        warnings.simplefilter(action)
+        sites.calls(log)
+
+    return set_up
+
+
+def recorded_after_filling(sites, log):
+    warnings.simplefilter("ignore")
+    sites.calls(log)
+    with warnings.catch_warnings(record=True) as inner:
+        warnings.simplefilter("always")
+        sites.calls(inner)
+    sites.calls(log)
+
+
+def plain(sites, log):
+    plain_filters()
+    sites.calls(log)
+
+
+def then(change):
+    def set_up(sites, log):
+        plain(sites, log)
+        change()
+        sites.calls(log)
+
+    return set_up
+
+
+def clear_registry():
+    globals()["__warningregistry__"].clear()
+
+
+def delete_registry():
+    del globals()["__warningregistry__"]
+
+
+def default_action_ignore():
+    warnings.defaultaction = "ignore"
+
+
+def error_in_place():
+    # Not through filterwarnings: the list changes, its version does not.
+    warnings.filters.insert(0, ("error", None, Warning, None, 0))
+
+
+# (what, set_up(sites, log)): the filters and what changes between calls.
+FILTER_CASES = (
+    ("CPython's default filters", plain),
+    ("simplefilter ignore", simple("ignore")),
+    ("simplefilter always", simple("always")),
+    ("simplefilter error", simple("error")),
+    ("simplefilter once", simple("once")),
+    ("simplefilter module", simple("module")),
+    ("an error for another category", plain_then("error", category=DeprecationWarning)),
+    ("ignored by a message that matches", plain_then("ignore", message="cp: the correlation")),
+    ("a message that does not match", plain_then("error", message="nothing like it")),
+    ("ignored at one line", plain_then("ignore", category=kavendil.RangeWarning, lineno=site_line("site two"))),
+    ("an error in this module", plain_then("error", module=re.escape(__name__))),
+    ("an error in another module", plain_then("error", module="elsewhere")),
+    ("catch_warnings(record=True) after the sites were decided", recorded_after_filling),
+    ("resetwarnings", then(warnings.resetwarnings)),
+    ("the registry cleared", then(clear_registry)),
+    ("the registry deleted", then(delete_registry)),
+    ("defaultaction set to ignore", then(default_action_ignore)),
+    ("an error filter put in the list", then(error_in_place)),
+)
+
+
+def what_is_shown(cp, cv, set_up):
+    sites = Sites(cp, cv)
+    globals().setdefault("__warningregistry__", {}).clear()
+    warnings.onceregistry.clear()
+    saved = warnings.defaultaction
+    try:
+        with warnings.catch_warnings(record=True) as log:
+            set_up(sites, log)
+    finally:
+        warnings.defaultaction = saved
+    return sites.events
+
+
+class WarningsAsWarningsWarn(unittest.TestCase):
+    def test_what_is_shown_recorded_and_raised_is_that_of_warnings_warn(self):
+        # Side by side with a warnings.warn of the same text from the same
+        # kind of line, under each filter: the same warnings, lines, counts.
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            kavendil.cp(1500.0, AIR)
+            kavendil.cv(1500.0, AIR)
+        texts = [str(w.message) for w in caught]
+        reference = (stand_in(texts[0]), stand_in(texts[1]))
+        functions = [("kavendil.cp", kavendil.cp, kavendil.cv)]
+        functions += [("a Module's methods", module.cp, module.cv) for module in modules()]
+        for how, cp, cv in functions:
+            for wrap in (lambda f: f, of_a_list):
+                for what, set_up in FILTER_CASES:
+                    with self.subTest(what, functions=how, of_a_list=wrap is of_a_list):
+                        self.assertEqual(what_is_shown(wrap(cp), wrap(cv), set_up),
+                                         what_is_shown(wrap(reference[0]), wrap(reference[1]), set_up))
 
 
 @unittest.skipIf(numpy is None, "numpy is not installed here")

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "kavendil_host.h"
+#include "warning_sites.h"
 
 /* The package's warnings: range_warning(property, count, T, index) and
  * invalid_warning(count, first message), set by configure(). */
@@ -300,6 +301,7 @@ static PyObject *configure(PyObject *self, PyObject *args) {
     Py_XDECREF(*cells[k]);
     *cells[k] = objects[k];
   }
+  warning_sites_configure(warn_function, range_warning_class);
   Py_RETURN_NONE;
 }
 
@@ -461,7 +463,8 @@ static PyType_Spec binding_spec = {"kavendil._vector.Binding", sizeof(Binding), 
 
 /* The range warning of a call, at the caller's line: a C function has no
  * frame of its own, so stack level 1 is the caller. Its text is made once
- * per property. */
+ * per property; where the filters would do nothing with it at that line,
+ * it is not made (warning_sites.c). */
 static int warn_outside(int property, const kvh_report *report) {
   static PyObject *texts[6];
   if (texts[property] == NULL) {
@@ -470,6 +473,8 @@ static int warn_outside(int property, const kvh_report *report) {
     if (texts[property] == NULL)
       return -1;
   }
+  if (warning_sites_skip(property))
+    return 0;
   PyObject *warning = PyObject_CallFunctionObjArgs(range_warning_class, texts[property], NULL);
   if (warning == NULL)
     return -1;
@@ -488,6 +493,8 @@ static int warn_outside(int property, const kvh_report *report) {
   Py_XDECREF(count);
   Py_XDECREF(T);
   Py_XDECREF(index);
+  if (result != NULL)
+    warning_sites_note(property, warning, texts[property]);
   Py_DECREF(warning);
   if (result == NULL)
     return -1;
