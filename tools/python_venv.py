@@ -42,7 +42,8 @@ def tool(venv, requirements, command):
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     if not have:
         python = make_venv(venv)
-        run([python, "-m", "pip", "install", "--quiet", "--disable-pip-version-check"] + requirements)
+        # --no-compile: a tool's modules are compiled when imported.
+        run([python, "-m", "pip", "install", "--quiet", "--disable-pip-version-check", "--no-compile"] + requirements)
     env = dict(os.environ, VIRTUAL_ENV=os.path.abspath(venv))
     env["PATH"] = os.path.dirname(os.path.abspath(python)) + os.pathsep + env.get("PATH", "")
     env.pop("PYTHONHOME", None)

@@ -51,7 +51,9 @@ def main():
         subprocess.run([sys.executable, "-m", "venv", args.venv], check=True)
     env = {k: v for k, v in os.environ.items() if k not in ("KAVENDIL_MODULE", "PYTHONPATH", "PYTHONHOME")}
     env.update(PIP_DISABLE_PIP_VERSION_CHECK="1", OPENBLAS_NUM_THREADS="1")
-    fetched = subprocess.run([python, "-m", "pip", "install", "-q"] + requirements, env=env)
+    # --no-compile: the frameworks' thousands of modules are compiled when
+    # imported, if ever, not all at install (half of pip's time for Spark).
+    fetched = subprocess.run([python, "-m", "pip", "install", "-q", "--no-compile"] + requirements, env=env)
     if fetched.returncode != 0:
         return skip("cannot install %s into %s" % (" ".join(requirements), args.venv))
     subprocess.run([python, "-m", "pip", "install", "-q", "--no-index", "--no-deps", "--force-reinstall", wheels[0]],
