@@ -301,8 +301,11 @@ timings, which are the Windows build's own loops.""",
                  """The fixed cost of the package's calls, one state at a time, for each export
 inside and outside the range where its correlation holds (a call outside
 warns once, here with the warning filtered out; targets: the call outside at
-most 1.5x the call inside for one state, 1.1x a value for arrays), beside Cantera's and CoolProp's scalar paths and a numpy ufunc
-on one value; median (best) of batches of 100 calls.""",
+most 1.5x the call inside for one state, 1.1x a value for arrays), and the
+call outside under the filters Python starts with (column `default`: the
+warning shown once per line, then only its line looked up; no target),
+beside Cantera's and CoolProp's scalar paths and a numpy ufunc on one value;
+median (best) of batches of 100 calls.""",
                  pin + [python, "bench/python_calls.py"] + (["--calls", "2000"] if quick else []),
                  env=python_env, needs=[package])
         page.run("Python: arrays against a C loop",
