@@ -6,6 +6,10 @@
 #       [-DNOTICES=<THIRD-PARTY-NOTICES.md>] [-DPYTHON=python3]
 #       -P check_deb_package.cmake
 #
+# With -DUSR_BUILD=<folder>, packs that existing /usr build instead (the
+# release's); with -DLEFT_TO_RELEASE_CHECKS=ON, skipped in a run whose
+# release checks do that.
+#
 # Makes the Debian packages as a distribution does: the sources configured
 # for the /usr prefix in a build folder of their own (no tests, the calling
 # build's compilers), built, `cpack -G DEB`. Checks them with lintian
@@ -32,16 +36,28 @@ macro(missing_tool what)
   endif()
 endmacro()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(BUILD_DIR ${WORK_DIR}/usr-build)
-set(toolchain_args)
-if(TOOLCHAIN_FILE)
-  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+# tools/run-all-tests.sh sets KAVENDIL_RELEASE_CHECKS_IN_RUN when its run
+# holds the release checks, which run this script on the release's own
+# /usr build (USR_BUILD): the build machine's package is checked there.
+if(LEFT_TO_RELEASE_CHECKS AND "$ENV{KAVENDIL_RELEASE_CHECKS_IN_RUN}" STREQUAL "1")
+  message("SKIPPED: the release checks of this run check the release's own .debs of this architecture")
+  return()
 endif()
-run("configure for /usr" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
-    -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_C_COMPILER=${C_COMPILER}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${toolchain_args})
-run("build for /usr" ${CMAKE_COMMAND} --build ${BUILD_DIR} --parallel 4)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+if(USR_BUILD)
+  set(BUILD_DIR ${USR_BUILD})
+else()
+  set(BUILD_DIR ${WORK_DIR}/usr-build)
+  set(toolchain_args)
+  if(TOOLCHAIN_FILE)
+    set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+  endif()
+  run("configure for /usr" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+      -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_C_COMPILER=${C_COMPILER}
+      -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${toolchain_args})
+  run("build for /usr" ${CMAKE_COMMAND} --build ${BUILD_DIR} --parallel 4)
+endif()
 run("cpack -G DEB" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
 set(LIBDIR lib/${MULTIARCH})
 set(deb ${WORK_DIR}/kavendil_${VERSION}_${ARCH}.deb)
