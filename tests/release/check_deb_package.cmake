@@ -36,12 +36,10 @@ macro(missing_tool what)
   endif()
 endmacro()
 
-# tools/run-all-tests.sh sets KAVENDIL_RELEASE_CHECKS_IN_RUN when its run
-# holds the release checks, which run this script on the release's own
-# /usr build (USR_BUILD): the build machine's package is checked there.
-if(LEFT_TO_RELEASE_CHECKS AND "$ENV{KAVENDIL_RELEASE_CHECKS_IN_RUN}" STREQUAL "1")
-  message("SKIPPED: the release checks of this run check the release's own .debs of this architecture")
-  return()
+# The release checks run this script on the release's own /usr build
+# (USR_BUILD): the build machine's package is checked there.
+if(LEFT_TO_RELEASE_CHECKS)
+  left_to_release_checks("check the release's own .debs of this architecture")
 endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")

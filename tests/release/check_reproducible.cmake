@@ -14,14 +14,9 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake)
 
-# tools/run-all-tests.sh sets this when its run holds the release checks,
-# which build every file of the release twice from two copies of the
-# sources (this build's module, TGZ and .debs among them, with the same
-# compilers and toolchains) and compare the bytes.
-if("$ENV{KAVENDIL_RELEASE_CHECKS_IN_RUN}" STREQUAL "1")
-  message("SKIPPED: the release checks of this run build the whole release twice and compare every file")
-  return()
-endif()
+# This build's module, TGZ and .debs are among the release's files, made
+# with the same compilers and toolchains.
+left_to_release_checks("build the whole release twice and compare every file")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(trees "a" "second/b-with-a-longer-name")
