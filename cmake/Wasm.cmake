@@ -3,29 +3,35 @@
 include(cmake/CompilerOptions.cmake)
 include(cmake/WasmModule.cmake)
 
-# The module's code, compiled once: kavendil.wasm and kavendil-host.wasm
-# link the same object files.
-add_library(kavendil_code OBJECT ${KAVENDIL_MODULE_SOURCES})
-target_include_directories(kavendil_code PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR}
-                                                 ${KAVENDIL_MODULE_PRIVATE_INCLUDE_DIRS})
-target_compile_definitions(kavendil_code PRIVATE KAVENDIL_BUILDING)
+# The module's code, compiled twice from the same sources and flags:
+# kavendil_code for the programs that link it into their own
+# (kavendil-host.wasm), kavendil_standalone_code for kavendil.wasm, whose
+# exports trap on a result cell inside the module's own static data
+# (interface/interface_routines.cpp).
 # -O2 and no SIMD: scalar IEEE double arithmetic in the source's order; the
 # module test checks that no fused or relaxed instruction appears.
 set(wasm_compile_options -O2 -mno-simd128)
-target_compile_options(kavendil_code PRIVATE ${wasm_compile_options})
-# Linear memory has no read-only pages: any address a raw call forms from Y
-# and IOUT can be written. So the module's coefficients must not live there.
-# Every table read folds to an immediate (f64.const) once the one loop over
-# the table rows, the enthalpy's over at most two components, is peeled
-# whole; the peeled code does the same operations in the same order.
-# tests/wasm/kavendil.test.mjs writes over that memory and checks the results.
-target_compile_options(kavendil_code PRIVATE "SHELL:-mllvm -unroll-force-peel-count=2")
-kavendil_exact_arithmetic(kavendil_code)
-kavendil_warnings(kavendil_code)
-kavendil_freestanding_module(kavendil_code)
+foreach(code kavendil_code kavendil_standalone_code)
+  add_library(${code} OBJECT ${KAVENDIL_MODULE_SOURCES})
+  target_include_directories(${code} PRIVATE include ${KAVENDIL_GENERATED_INCLUDE_DIR}
+                                             ${KAVENDIL_MODULE_PRIVATE_INCLUDE_DIRS})
+  target_compile_definitions(${code} PRIVATE KAVENDIL_BUILDING)
+  target_compile_options(${code} PRIVATE ${wasm_compile_options})
+  # Linear memory has no read-only pages: any address a raw call forms from Y
+  # and IOUT can be written. So the module's coefficients must not live there.
+  # Every table read folds to an immediate (f64.const) once the one loop over
+  # the table rows, the enthalpy's over at most two components, is peeled
+  # whole; the peeled code does the same operations in the same order.
+  # tests/wasm/kavendil.test.mjs writes over that memory and checks the results.
+  target_compile_options(${code} PRIVATE "SHELL:-mllvm -unroll-force-peel-count=2")
+  kavendil_exact_arithmetic(${code})
+  kavendil_warnings(${code})
+  kavendil_freestanding_module(${code})
+endforeach()
+target_compile_definitions(kavendil_standalone_code PRIVATE KAVENDIL_STANDALONE_WASM)
 
 kavendil_export_names(export_names)
-add_executable(kavendil $<TARGET_OBJECTS:kavendil_code>)
+add_executable(kavendil $<TARGET_OBJECTS:kavendil_standalone_code>)
 target_link_options(kavendil PRIVATE -O2)
 kavendil_exact_arithmetic(kavendil)
 kavendil_freestanding_module(kavendil)

@@ -48,6 +48,11 @@
  *   - every position read from IDX and IOUT lies inside its vector, including
  *     the oxygen fraction right after the nitrogen fraction;
  *   - the component count lies between 0 and 2.
+ * A position outside its vector is undefined behaviour, as in C. The one
+ * exception is kavendil.wasm, whose constants share the host's writable
+ * memory: there a result cell below the end of the module's static data
+ * traps (as a store to those addresses faults in a native process), so that
+ * no call changes the results of later calls.
  *
  * Counts outside 0..2, as this library treats them (hosts must not rely on
  * it): a count below 0 is treated as 0, a count above 2 as 2 (both rows

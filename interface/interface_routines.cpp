@@ -5,10 +5,34 @@
 #include "kavendil.h"
 #include "properties.h"
 
+#include <cstdint>
+
 namespace {
 
 // Address of element p (1-based) of a host vector.
 template <typename Value> Value *element(Value *vector, std::int64_t p) { return vector + (p - 1); }
+
+#if defined(KAVENDIL_STANDALONE_WASM)
+// The end of kavendil.wasm's static data, placed by the linker. That data
+// shares the one writable linear memory with the host's vectors.
+extern "C" char __data_end;
+#endif
+
+// Address of the result cell p of Y. In kavendil.wasm a cell that begins
+// below the end of the module's static data traps instead of overwriting it,
+// as a store there faults in a native process (address 0 onwards unmapped,
+// the constants read-only): no call can change the results of later calls.
+// (Where the module's code is linked into a larger WebAssembly program, that
+// program's static data is its own to write.)
+inline double *result_cell(double *Y, std::int64_t p) {
+  double *const cell = element(Y, p);
+#if defined(KAVENDIL_STANDALONE_WASM)
+  if (reinterpret_cast<std::uintptr_t>(cell) < reinterpret_cast<std::uintptr_t>(&__data_end)) {
+    __builtin_trap();
+  }
+#endif
+  return cell;
+}
 
 // Position-vector entries of the state layout.
 constexpr int temperature_entry = 0;
@@ -22,7 +46,7 @@ using StateRoutine = void (*)(const double *, const double *, const double *, co
 inline void call_state(StateRoutine routine, const double *X, const std::int64_t *N, double *Y,
                        const std::int64_t *IDX, const std::int64_t *IOUT, void *ARG7) {
   routine(element(X, IDX[temperature_entry]), element(X, IDX[second_state_entry]),
-          element(X, IDX[composition_entry]), N, element(Y, *IOUT), ARG7);
+          element(X, IDX[composition_entry]), N, result_cell(Y, *IOUT), ARG7);
 }
 
 } // namespace
@@ -32,7 +56,7 @@ extern "C" {
 void XT48IF_PUAVMOLW(const double *X, const int64_t *N, double *Y, const void * /*ARG4*/,
                      const int64_t *IDX, const int64_t *IOUT, void *ARG7) {
   // Composition-only layout: IDX(1) names the first mole fraction.
-  kavendil::PUAVMOLW(element(X, IDX[0]), N, element(Y, *IOUT), ARG7);
+  kavendil::PUAVMOLW(element(X, IDX[0]), N, result_cell(Y, *IOUT), ARG7);
 }
 
 void XT48IF_PUGENTHM(const double *X, const int64_t *N, double *Y, const void * /*ARG4*/,

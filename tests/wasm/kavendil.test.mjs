@@ -274,32 +274,43 @@ test("outside a correlation's range: the value and one warning per call, its tex
   assert.deepEqual(warnings, []);
 });
 
-test("the module's constants lie beyond any raw call's reach", () => {
+test("no raw call changes the results of later calls", () => {
   const h = (T) => k.enthalpy(T, AIR);
   const before = [h(300), h(1000), k.cp(400, AIR), k.viscosity(70, AIR)].map(bits);
-  const rawEnthalpy = () => {
+  // Each raw export of kavendil.wasm at 70 K, through the package's checked
+  // wrappers; the molar mass reads the fraction at position 3.
+  const names = ["XT48IF_PUAVMOLW", "XT48IF_PUGENTHM", "XT48IF_PUGHCAPM", "XT48IF_PUGHCAPMCV", "XT48IF_PUGVISC"];
+  const positions = (name) => (name === "XT48IF_PUAVMOLW" ? [3] : [1, 2, 3]);
+  const raw = (name) => {
     const Y = new Float64Array(1);
-    k.XT48IF_PUGENTHM(new Float64Array([1000, 0, 0.79, 0.21]), 2, Y, [1, 2, 3], 1);
+    k[name](new Float64Array([70, 0, 0.79, 0.21]), 2, Y, positions(name), 1);
     return bits(Y[0]);
   };
-  const rawBefore = rawEnthalpy();
-  // The raw exports of kavendil.wasm, called as any WebAssembly host may:
-  // Y = 0 and IOUT = 129 store the result at address 1024, where emscripten
-  // puts a module's first constants; then every cell of its static data.
+  const rawBefore = names.map(raw);
+  // The raw exports called with addresses, as any WebAssembly host may. The
+  // result cell lands at Y + 8 (IOUT - 1): at 1024, where emscripten puts the
+  // module's static data (the C library's pow tables), at 0, inside that
+  // data, and across its first byte. Each call traps and writes nothing.
   const f64 = k.f64;
+  const i64 = k.i64;
   const cell = k.base / 8;
-  f64.set([1000, 0, 0.79, 0.21], cell);
-  k.i64.set([2n, 129n, 1n, 2n, 3n], cell + 4); // N, IOUT, IDX
-  k.exports.XT48IF_PUGENTHM(8 * cell, 8 * (cell + 4), 0, 0, 8 * (cell + 6), 8 * (cell + 5), 0);
-  assert.equal(rawEnthalpy(), rawBefore);
+  f64.set([70, 0, 0.79, 0.21], cell);
+  for (const name of names) {
+    for (const [Y, IOUT] of [[0, 129n], [0, 1n], [0, 200n], [4, 128n]]) {
+      i64.set([2n, IOUT, ...positions(name).map(BigInt)], cell + 4); // N, IOUT, IDX
+      assert.throws(
+        () => k.exports[name](8 * cell, 8 * (cell + 4), Y, 0, 8 * (cell + 6), 8 * (cell + 5), 0),
+        WebAssembly.RuntimeError,
+        `${name} Y = ${Y}, IOUT = ${IOUT}`,
+      );
+    }
+  }
+  assert.deepEqual(names.map(raw), rawBefore);
+  // The coefficients are in the code, not in memory: the host overwriting
+  // the first 128 KiB itself leaves the enthalpy and cv standing (the pow
+  // tables, which it then overwrites too, are its own doing).
   f64.fill(-1e300, 0, 131072 / 8);
-  // No coefficient of the module lived there: its raw results stand. (The
-  // pow of the C library keeps its tables in memory: raw viscosities are
-  // the caller's to keep safe, as in a native process.)
-  assert.equal(rawEnthalpy(), rawBefore);
-  const Y = new Float64Array(1);
-  k.XT48IF_PUGHCAPMCV(new Float64Array([400, 0, 0.79, 0.21]), 2, Y, [1, 2, 3], 1);
-  assert.equal(bits(Y[0]), bits(k.cv(400, AIR)));
+  assert.deepEqual(names.slice(1, 4).map(raw), rawBefore.slice(1, 4));
   // The functions of values run in an instance no raw call can address.
   assert.deepEqual([h(300), h(1000), k.cp(400, AIR), k.viscosity(70, AIR)].map(bits), before);
 });
