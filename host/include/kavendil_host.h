@@ -97,6 +97,13 @@ KVH_API int kvh_module_check_file(const char *path, char *error, size_t size);
 KVH_API int kvh_check_regular_file(const char *path, char *error, size_t size);
 /* Checks, loads by path and resolves the five exports; -1 with a message. */
 KVH_API int kvh_module_load(kvh_module *module, const char *path, char *error, size_t size);
+/* The platform's loader alone (dlopen, LoadLibrary), with no check of the
+ * file: a handle, or NULL with the loader's message. For programs that load
+ * partial stand-ins of the module, as the tests do; hosts load with
+ * kvh_module_load. */
+KVH_API void *kvh_library_open(const char *path, char *error, size_t size);
+KVH_API void *kvh_library_symbol(void *library, const char *name); /* NULL when none */
+KVH_API void kvh_library_close(void *library);
 KVH_API void kvh_module_unload(kvh_module *module);
 /* The module's file name on this platform: "kavendil.so" or "kavendil.dll". */
 KVH_API const char *kvh_module_file_name(void);

@@ -1,5 +1,4 @@
-/* The module loaded by path with LoadLibrary, after its headers have been
- * read. */
+/* The platform's loader on Windows: LoadLibrary. */
 #include "kavendil_host.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -8,13 +7,9 @@
 #include <stdio.h>
 #include <string.h>
 
-int kvh_module_load(kvh_module *module, const char *path, char *error, size_t size) {
-  memset(module, 0, sizeof *module);
-  if (kvh_module_check_file(path, error, size) != 0) {
-    return -1;
-  }
-  HMODULE handle = LoadLibraryA(path);
-  if (handle == NULL) {
+void *kvh_library_open(const char *path, char *error, size_t size) {
+  HMODULE library = LoadLibraryA(path);
+  if (library == NULL) {
     const DWORD code = GetLastError();
     char text[256] = "";
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
@@ -24,25 +19,23 @@ int kvh_module_load(kvh_module *module, const char *path, char *error, size_t si
       text[--n] = '\0';
     }
     snprintf(error, size, "%s: %s (error %lu)", path, text, (unsigned long)code);
-    return -1;
   }
-  for (int k = 0; k < KVH_EXPORTS; ++k) {
-    FARPROC address = GetProcAddress(handle, kvh_export(k)->name);
-    if (address == NULL) {
-      snprintf(error, size, "%s: no export %s", path, kvh_export(k)->name);
-      FreeLibrary(handle);
-      memset(module, 0, sizeof *module);
-      return -1;
-    }
-    memcpy(&module->routines[k], &address, sizeof address);
-  }
-  module->handle = (void *)handle;
-  return 0;
+  return (void *)library;
 }
 
-void kvh_module_unload(kvh_module *module) {
-  if (module->handle != NULL) {
-    FreeLibrary((HMODULE)module->handle);
+void *kvh_library_symbol(void *library, const char *name) {
+  if (library == NULL) {
+    return NULL;
   }
-  memset(module, 0, sizeof *module);
+  /* A function pointer made an object pointer, as dlsym hands them out. */
+  FARPROC address = GetProcAddress((HMODULE)library, name);
+  void *object = NULL;
+  memcpy(&object, &address, sizeof object);
+  return object;
+}
+
+void kvh_library_close(void *library) {
+  if (library != NULL) {
+    FreeLibrary((HMODULE)library);
+  }
 }

@@ -1,10 +1,13 @@
-// A host's view of the module: load it by path, look up names, unload it.
-// dlopen on POSIX, LoadLibrary on Windows, behind the same three calls.
-// Used by the tests, the evaluator and the benchmarks.
+// A test's or benchmark's view of a module file: load it by path, look up
+// names, unload it, through the host library's platform loader and without
+// its checks of the file, so that partial stand-ins of the module load too.
+// Hosts load the module with kvh_module_load.
 #ifndef KAVENDIL_MODULE_LOADER_H
 #define KAVENDIL_MODULE_LOADER_H
 
 #include <string>
+
+#include "kavendil_host.h"
 
 namespace kavendil::host {
 
@@ -30,7 +33,7 @@ private:
 };
 
 // The module's file name on this platform: kavendil.so or kavendil.dll.
-const char *module_file_name();
+inline const char *module_file_name() { return kvh_module_file_name(); }
 
 // Folder of the running executable, with a trailing separator; empty if unknown.
 std::string executable_directory();

@@ -1,31 +1,10 @@
 #include "module_loader.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 
 namespace kavendil::host {
-
-Module::Module(const std::string &path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    const char *why = dlerror();
-    error_ = why != nullptr ? why : "cannot load " + path;
-  }
-}
-
-Module::~Module() {
-  if (handle_ != nullptr) {
-    dlclose(handle_);
-  }
-}
-
-void *Module::symbol(const char *name) const {
-  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
-}
-
-const char *module_file_name() { return "kavendil.so"; }
 
 std::string executable_directory() {
   char buffer[PATH_MAX];
