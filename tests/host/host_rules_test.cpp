@@ -385,12 +385,21 @@ TEST(HostTemperatures, TheSameInALocaleWithADecimalComma) {
   kvh_temperatures t;
   char error[256] = "";
   const int status = kvh_temperatures_parse("300.5", 5, 10, &t, error, sizeof error);
+  const double start = t.start;
   const int comma = kvh_temperatures_parse("300,5", 5, 10, &t, error, sizeof error);
+  double z1 = 0.0, z2 = 0.0, value = 0.0;
+  const int composition = kvh_composition_parse("0.79,0.21", 9, &z1, &z2, error, sizeof error);
+  const char *why = kvh_number_parse("0,5", 3, &value);
   char text[40];
   kvh_format_number(0.1, text, sizeof text);
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(start, 300.5);
   EXPECT_EQ(comma, -1);
+  EXPECT_EQ(composition, 0);
+  EXPECT_EQ(z1, 0.79);
+  EXPECT_EQ(z2, 0.21);
+  EXPECT_STREQ(why, "not a number");
   EXPECT_STREQ(text, "0.1");
 }
 
