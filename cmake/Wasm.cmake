@@ -52,6 +52,8 @@ set(KAVENDIL_HOST_WASM_EXPORTS
     kvjs_outside_range
     kvjs_temperatures
     kvjs_temperature_at
+    kvjs_number
+    kvjs_max_text
     kvjs_verify
     kvjs_verification_text
     kvjs_verification_figure)

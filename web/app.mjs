@@ -5,7 +5,6 @@
 import { load, version } from "./kavendil/kavendil.mjs";
 import { exact, sixDigits, tickLabels } from "./format.mjs";
 import { quoted, readLink, writeLink } from "./link.mjs";
-import { parseNumber } from "./number.mjs";
 
 // The properties in the evaluator's column order; `name` as the evaluator
 // names them, `js` as the JavaScript package does. The viscosity, a
@@ -80,7 +79,7 @@ function readForm() {
 // Fills the form from the link; returns the link's errors, each for its
 // field, which keeps the link's text where it can hold it as it is.
 function writeForm(search) {
-  const { values, errors } = readLink(search);
+  const { values, errors } = readLink(search, module.maxText);
   // A link from before the viscosity had its own temperatures: T for all.
   if (values.T !== undefined && values.Tmu === undefined && !errors.T) {
     values.Tmu = values.T;
@@ -108,8 +107,18 @@ function writeForm(search) {
   return { errors, verify: values.verify === "1" && !errors.verify };
 }
 
+// The N2 fraction's text as the library reads a number (as kavendil-eval
+// -z does): { value }, or { why } it is not one.
+function fraction(text) {
+  try {
+    return { value: module.number(text) };
+  } catch (error) {
+    return { why: error.message };
+  }
+}
+
 function showOxygen() {
-  const { value } = parseNumber($("zN2").value);
+  const { value } = fraction($("zN2").value);
   $("zO2").value = Number.isFinite(value) ? String(oxygenOf(value)) : "?";
 }
 
@@ -139,7 +148,7 @@ function checkState(state) {
     errors.properties = "choose at least one property";
   }
   let z = null;
-  const { value: z1, why } = parseNumber(state.zN2);
+  const { value: z1, why } = fraction(state.zN2);
   if (why) {
     errors.zN2 = `z_N2 = ${quoted(state.zN2)}: ${why}`;
   } else {

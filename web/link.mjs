@@ -4,19 +4,19 @@
 // else is an error for its field, never rewritten or dropped. Case matters
 // (basis=MASS is refused), a key may appear once, and an unknown key is an
 // error of the link.
-import { MAX_TEXT } from "./number.mjs";
 
 // The field each parameter fills, its cap in characters and its pattern.
 // A temperature's or the fraction's text is checked here only for what a
 // field cannot hold (spaces, control characters); its syntax is the
-// form's, with the form's messages.
+// form's, with the form's messages. Their cap (null here) is the longest
+// text the library reads, which readLink is given.
 const PRINTABLE = /^[!-~]*$/;
 // Longer than any value the pattern takes, short enough to quote.
 const SHORT = 64;
 const PARAMETERS = {
-  T: { field: "T", cap: MAX_TEXT, pattern: PRINTABLE },
-  Tmu: { field: "Tmu", cap: MAX_TEXT, pattern: PRINTABLE },
-  zN2: { field: "zN2", cap: MAX_TEXT, pattern: PRINTABLE },
+  T: { field: "T", cap: null, pattern: PRINTABLE },
+  Tmu: { field: "Tmu", cap: null, pattern: PRINTABLE },
+  zN2: { field: "zN2", cap: null, pattern: PRINTABLE },
   basis: { field: "basis", cap: SHORT, pattern: /^(?:molar|mass)$/ },
   properties: { field: "properties", cap: SHORT, pattern: /^(?:M|cp|cv|H|mu)(?:,(?:M|cp|cv|H|mu))*$/ },
   verify: { field: "verify", cap: SHORT, pattern: /^1$/ },
@@ -39,8 +39,12 @@ export function quoted(text) {
 }
 
 // The query as { values: {field: text}, errors: {field: message} }; the
-// link's own faults (too long, an unknown key) under errors.link.
-export function readLink(search) {
+// link's own faults (too long, an unknown key) under errors.link. maxText:
+// the longest temperature or number text the library reads (its maxText).
+export function readLink(search, maxText) {
+  if (!Number.isSafeInteger(maxText) || maxText < 1) {
+    throw new TypeError(`maxText: a positive integer expected, got ${maxText}`);
+  }
   const values = {};
   const errors = {};
   // Splitting the query is linear in its length; each value is capped
@@ -53,7 +57,8 @@ export function readLink(search) {
       errors.link = `the link has an unknown parameter ${quoted(key)} (the page takes ${Object.keys(PARAMETERS).join(", ")})`;
       continue;
     }
-    const { field, cap, pattern } = parameter;
+    const { field, pattern } = parameter;
+    const cap = parameter.cap ?? maxText;
     if (seen.has(key)) {
       errors[field] = `${key} appears more than once in the link`;
       continue;

@@ -155,6 +155,27 @@ export class Host {
     return Float64Array.from({ length: rows }, (_, i) => this.exports.kvjs_temperature_at(i));
   }
 
+  // A number's text as the library reads it, or a RangeError saying why
+  // it is not one ("not a number").
+  number(text) {
+    if (typeof text !== "string") {
+      throw new TypeError(`a text expected, got ${typeof text}`);
+    }
+    // The value's 8 bytes first, then the text.
+    this.reserve(8 + 3 * text.length + 8);
+    const { written } = encoder.encodeInto(text, this.u8.subarray(this.base + 8, this.base + 8 + 3 * text.length));
+    if (this.exports.kvjs_number(this.base + 8, written, this.base) !== 0) {
+      throw this.refusal();
+    }
+    this.views();
+    return this.f64[this.base / 8];
+  }
+
+  // The longest text the library reads: a number, a temperature or a range.
+  maxText() {
+    return this.exports.kvjs_max_text();
+  }
+
   // The verification data (its bytes or text) through the module: the
   // report, or an Error with the library's message for a malformed or
   // incomplete file.

@@ -2,7 +2,8 @@
  * The JavaScript package's entry points into the host library, linked with
  * the host library and the module's own object files into
  * kavendil-host.wasm: one instance holds the rules (checks, messages,
- * ranges, basis, loops, the inverse, the -T syntax) and the module they
+ * ranges, basis, loops, the inverse, the -T syntax and the number syntax)
+ * and the module they
  * call. The package only copies its arguments into this instance's memory
  * and calls these functions; it never hands the instance's memory or
  * exports to a caller.
@@ -133,6 +134,20 @@ KVJS_EXPORT double kvjs_temperatures(const char *text, int32_t length, double ma
 KVJS_EXPORT double kvjs_temperature_at(double row) {
   return kvh_temperature_at(&temperatures, (int64_t)row);
 }
+
+/* A number as every front end reads one (kvh_number_parse): 0 and the
+ * value in *value, or -1 and why not in kvjs_message. */
+KVJS_EXPORT int kvjs_number(const char *text, int32_t length, double *value) {
+  const char *why = kvh_number_parse(text, (size_t)length, value);
+  if (why != NULL) {
+    strcpy(message, why);
+    return -1;
+  }
+  return 0;
+}
+
+/* The longest text the library reads, a number's or a temperature range's. */
+KVJS_EXPORT int kvjs_max_text(void) { return KVH_TEMPERATURES_MAX_TEXT; }
 
 /* The verification data: its report's lines, each ended by '\n', here;
  * a report longer than the room (no report of the shipped data is) ends

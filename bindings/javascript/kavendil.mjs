@@ -229,6 +229,21 @@ export class Kavendil {
     return this.#host.temperatures(text, maxRows);
   }
 
+  // A number's text as the evaluator and the page read one: the decimal
+  // forms ("0.79", "1e-6", "-.5"), inf, infinity and nan in any case; no
+  // "+", spaces, hexadecimal or "nan(...)". The number, or a RangeError
+  // whose message says why not ("not a number", "beyond the range of a
+  // double").
+  number(text) {
+    return this.#host.number(text);
+  }
+
+  // The longest text number() and temperatures() read; a longer one is
+  // refused unread.
+  get maxText() {
+    return this.#host.maxText();
+  }
+
   // Runs the verification data (its text, or its bytes as read) through
   // the module, and with { grids: true } the dense grids' digests too:
   // { passed, text (the evaluator's report), cases, casesPassed,

@@ -123,8 +123,6 @@ enum kvh_code {
   KVH_NO_MASS_BASIS,    /* "basis = mass: the viscosity has no mass basis" */
   KVH_H_NOT_FINITE,     /* "h = inf: not a finite number" */
   KVH_H_OUTSIDE,        /* "h = 99 kJ/mol lies outside ... where the enthalpy rises with T" */
-  KVH_RANGE_SYNTAX,     /* reserved: kvh_temperatures_parse writes its own message */
-  KVH_TOO_MANY_ROWS,    /* reserved, as KVH_RANGE_SYNTAX */
   KVH_BAD_CALL, /* a property, grid or module this library does not know: a front end's fault */
   KVH_CODES
 };
@@ -231,7 +229,7 @@ typedef struct {
   int stop_on_step; /* the last row is STOP itself */
 } kvh_temperatures;
 
-/* Texts longer than this are refused unread. */
+/* Texts longer than this are refused unread (a number's text too). */
 #define KVH_TEMPERATURES_MAX_TEXT 256
 
 /* 0, or -1 with the message in error ("T = -5 K: ...", "temperature range
@@ -240,6 +238,29 @@ KVH_API int kvh_temperatures_parse(const char *text, size_t length, int64_t max_
                                    kvh_temperatures *out, char *error, size_t size);
 /* Row 0 .. rows - 1 of a parsed range. */
 KVH_API double kvh_temperature_at(const kvh_temperatures *t, int64_t row);
+
+/* ---- Numbers as users type them, the one syntax of every front end (the
+ * -T fields, -z, the web page's z_N2): an optional "-", then digits with an
+ * optional "." and more digits (or "." and digits), then an optional
+ * exponent: "e" or "E", an optional sign, digits. Or inf, infinity or nan,
+ * in any case, after an optional "-", for a check to name the value that is
+ * not finite. Nothing else: no "+" in front, no spaces, no hexadecimal, no
+ * "nan(...)", no digits but 0-9; the point is '.' whatever the process's
+ * locale. A text longer than KVH_TEMPERATURES_MAX_TEXT is refused unread. */
+
+/* NULL with the double nearest the text in *value; or why it is not one,
+ * a constant text: "not a number", "beyond the range of a double" (a
+ * non-zero decimal that rounds to infinity or to 0), "longer than 256
+ * characters" (the cap). Only length bytes are read. */
+KVH_API const char *kvh_number_parse(const char *text, size_t length, double *value);
+
+/* The -z composition "z1,z2", the N2 and O2 mole fractions: two numbers,
+ * then the checks of a composition. 0 with the fractions; or -1 with the
+ * message ("composition '0.5' is not two numbers z1,z2", "composition
+ * '0.5,x': z2 is not a number", "-z: z_N2 = 1.5: a mole fraction must lie
+ * between 0 and 1"), z1 and z2 left as they were. */
+KVH_API int kvh_composition_parse(const char *text, size_t length, double *z1, double *z2,
+                                  char *error, size_t size);
 
 /* The shortest decimal that reads back as the same double ("0.1", "1e-06",
  * "inf", "nan"), as the messages print numbers; returns its length. */

@@ -22,8 +22,6 @@ static const char *const formats[KVH_CODES] = {
     [KVH_H_NOT_FINITE] = "%s = %s: not a finite number",
     [KVH_H_OUTSIDE] = ("%s = %s %s lies outside %s to %s %s, the enthalpies from 0 K to %s K where "
                        "the enthalpy rises with T"),
-    [KVH_RANGE_SYNTAX] = "%s = '%s': not a temperature or START:STOP:STEP",
-    [KVH_TOO_MANY_ROWS] = "%s = %s: more rows than the limit",
     [KVH_BAD_CALL] = "%s = %s: not a call this library knows",
 };
 

@@ -1,14 +1,12 @@
 /* The evaluator's and the web page's temperature syntax: one temperature,
  * or START:STOP:STEP, STOP included when a step lands on it within
- * rounding. The text is read once, left to right, and its length is
- * capped, so a hostile text costs no more than a short one. */
+ * rounding, each a number as kvh_number_parse reads it. The text is read
+ * once, left to right, and its length is capped, so a hostile text costs no
+ * more than a short one. */
 #include "internal.h"
 
-#include <errno.h>
-#include <locale.h>
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 /* How close a count of steps must come to a whole one to land on STOP. */
@@ -18,46 +16,6 @@ typedef struct {
   const char *text;
   size_t length;
 } field;
-
-/* A double from a field of the text, or why it is not one; "nan" and "inf" are read,
- * for the caller to name the value that is not finite. The plain decimal
- * forms only: no sign "+", no spaces, no hexadecimal. */
-static const char *parse_number(field p, double *value) {
-  char text[KVH_TEMPERATURES_MAX_TEXT + 1];
-  if (p.length == 0 || p.length > KVH_TEMPERATURES_MAX_TEXT) {
-    return "not a number";
-  }
-  memcpy(text, p.text, p.length);
-  text[p.length] = '\0';
-  const char *digits = text[0] == '-' ? text + 1 : text;
-  if (strchr("0123456789.iInN", digits[0]) == NULL || digits[0] == '\0' ||
-      (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ||
-      strpbrk(text, " \t\n\v\f\r") != NULL) {
-    return "not a number";
-  }
-  /* The syntax's point is '.', whatever locale the host process set:
-   * strtod reads the locale's, so the text is given it in that form. */
-  const char point = localeconv()->decimal_point[0];
-  if (point != '.') {
-    if (strchr(text, point) != NULL) {
-      return "not a number";
-    }
-    char *dot = strchr(text, '.');
-    if (dot != NULL) {
-      *dot = point;
-    }
-  }
-  char *end = NULL;
-  errno = 0;
-  *value = strtod(text, &end);
-  if (end != text + p.length) {
-    return "not a number";
-  }
-  if (errno == ERANGE && (kvh_is_inf(*value) || *value == 0.0)) {
-    return "beyond the range of a double";
-  }
-  return NULL;
-}
 
 static int fail(char *error, size_t size, const char *format, const char *what, const char *more) {
   snprintf(error, size, format, what, more);
@@ -96,7 +54,7 @@ int kvh_temperatures_parse(const char *text, size_t length, int64_t max_rows, kv
   static const char *const names[3] = {"START", "STOP", "STEP"};
   double v[3] = {0.0, 0.0, 0.0};
   for (size_t k = 0; k < count; ++k) {
-    const char *why = parse_number(fields[k], &v[k]);
+    const char *why = kvh_number_parse(fields[k].text, fields[k].length, &v[k]);
     if (why != NULL) {
       char detail[64];
       snprintf(detail, sizeof detail, "%s%s is %s", range ? ": " : "", range ? names[k] : "", why);

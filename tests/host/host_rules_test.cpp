@@ -1,6 +1,6 @@
 // The host library's rules, through its C interface: the messages, the
-// numbers in them, the -T syntax and its row limit, and the loops over
-// grids against raw calls of the module written out here.
+// numbers in them and in the user's text, the -z and -T syntax and its row limit, and the loops
+// over grids against raw calls of the module written out here.
 #include "kavendil_host.h"
 #include "module_under_test.h"
 
@@ -138,6 +138,156 @@ TEST(HostNumbers, ShortestDecimalThatReadsBack) {
   }
 }
 
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The one number syntax of every front end. The bits of each accepted text
+// are the correctly rounded double, worked out apart from this library.
+TEST(HostNumbers, OneSyntaxReadToTheBit) {
+  struct Row {
+    std::string text;
+    const char *why; // nullptr: accepted, with these bits
+    std::uint64_t bits;
+  };
+  const std::string ones(KVH_TEMPERATURES_MAX_TEXT, '1');
+  const Row rows[] = {
+      {"0.79", nullptr, 0x3fe947ae147ae148},
+      {"0.21", nullptr, 0x3fcae147ae147ae1},
+      {"1.", nullptr, 0x3ff0000000000000},
+      {".5", nullptr, 0x3fe0000000000000},
+      {"-.5e-1", nullptr, 0xbfa999999999999a},
+      {"-0", nullptr, 0x8000000000000000},
+      {"0e-400", nullptr, 0x0000000000000000},
+      {"1E+2", nullptr, 0x4059000000000000},
+      {"-2.5e-7", nullptr, 0xbe90c6f7a0b5ed8d},
+      {"273.15", nullptr, 0x4071126666666666},
+      {"1e308", nullptr, 0x7fe1ccf385ebc8a0},
+      // The largest double, and a text that rounds down to it.
+      {"1.7976931348623157e308", nullptr, 0x7fefffffffffffff},
+      {"1.7976931348623158e308", nullptr, 0x7fefffffffffffff},
+      // Subnormals are values: the largest, the smallest and one that
+      // rounds up to it.
+      {"2.2250738585072011e-308", nullptr, 0x000fffffffffffff},
+      {"5e-324", nullptr, 0x0000000000000001},
+      {"3e-324", nullptr, 0x0000000000000001},
+      {ones, nullptr, 0x74e2f1a8714a7119},
+      {"inf", nullptr, 0x7ff0000000000000},
+      {"INF", nullptr, 0x7ff0000000000000},
+      {"-Infinity", nullptr, 0xfff0000000000000},
+      {"nan", nullptr, 0x7ff8000000000000},
+      {"NaN", nullptr, 0x7ff8000000000000},
+      {"-nan", nullptr, 0xfff8000000000000},
+      {"1.7976931348623159e308", "beyond the range of a double", 0},
+      {"1e400", "beyond the range of a double", 0},
+      {"-1e400", "beyond the range of a double", 0},
+      {"1e99999", "beyond the range of a double", 0},
+      {"1e-400", "beyond the range of a double", 0},
+      {"2e-324", "beyond the range of a double", 0},
+      {ones + "1", "longer than 256 characters", 0},
+      {"", "not a number", 0},
+      {"+1", "not a number", 0},
+      {" 1", "not a number", 0},
+      {"1 ", "not a number", 0},
+      {"\t1", "not a number", 0},
+      {"1\n", "not a number", 0},
+      {std::string("1\0", 2), "not a number", 0},
+      {"0x1", "not a number", 0},
+      {"0X1p3", "not a number", 0},
+      {"0b1", "not a number", 0},
+      {"nan(1)", "not a number", 0},
+      {"nan()", "not a number", 0},
+      {"infinit", "not a number", 0},
+      {"Infinity1", "not a number", 0},
+      {"+inf", "not a number", 0},
+      {"--1", "not a number", 0},
+      {"-", "not a number", 0},
+      {".", "not a number", 0},
+      {"-.", "not a number", 0},
+      {"e5", "not a number", 0},
+      {".e5", "not a number", 0},
+      {"1e", "not a number", 0},
+      {"1e+", "not a number", 0},
+      {"1e5.5", "not a number", 0},
+      {"1..2", "not a number", 0},
+      {"1_0", "not a number", 0},
+      {"1,5", "not a number", 0},
+      {"\xd9\xa3", "not a number", 0},     // ARABIC-INDIC DIGIT THREE
+      {"\xef\xbc\x91", "not a number", 0}, // FULLWIDTH DIGIT ONE
+      {"\xc2\xbd", "not a number", 0},     // VULGAR FRACTION ONE HALF
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    double value = 1234.0;
+    const char *why = kvh_number_parse(row.text.data(), row.text.size(), &value);
+    if (row.why == nullptr) {
+      EXPECT_EQ(why, nullptr) << why;
+      EXPECT_EQ(bits_of(value), row.bits);
+    } else {
+      ASSERT_NE(why, nullptr) << value;
+      EXPECT_STREQ(why, row.why);
+      EXPECT_EQ(value, 1234.0); // left as it was
+    }
+  }
+  // Only length bytes are read.
+  double value = 0.0;
+  EXPECT_EQ(kvh_number_parse("0.5x", 3, &value), nullptr);
+  EXPECT_EQ(value, 0.5);
+}
+
+// The -z text: two numbers of that syntax, then the checks of a
+// composition, in the evaluator's words.
+TEST(HostNumbers, CompositionTwoNumbersThenItsChecks) {
+  struct Row {
+    std::string text;
+    std::string error; // empty: accepted
+    std::uint64_t z1, z2;
+  };
+  const std::string long_number(KVH_TEMPERATURES_MAX_TEXT + 1, '0');
+  const Row rows[] = {
+      {"0.79,0.21", "", 0x3fe947ae147ae148, 0x3fcae147ae147ae1},
+      {"1,0", "", 0x3ff0000000000000, 0},
+      {"-0,1", "", 0x8000000000000000, 0x3ff0000000000000},
+      {"0.7900005,0.21", "", 0x3fe947af20ea5b53, 0x3fcae147ae147ae1},
+      {"0.5", "composition '0.5' is not two numbers z1,z2", 0, 0},
+      {"", "composition '' is not two numbers z1,z2", 0, 0},
+      {"0.5,0.25,0.25", "composition '0.5,0.25,0.25' is not two numbers z1,z2", 0, 0},
+      {",", "composition ',': z1 is not a number", 0, 0},
+      {"0.5,abc", "composition '0.5,abc': z2 is not a number", 0, 0},
+      {"+0.5,0.5", "composition '+0.5,0.5': z1 is not a number", 0, 0},
+      {"0.5, 0.5", "composition '0.5, 0.5': z2 is not a number", 0, 0},
+      {"nan(1),0", "composition 'nan(1),0': z1 is not a number", 0, 0},
+      {"1e-400,1", "composition '1e-400,1': z1 is beyond the range of a double", 0, 0},
+      {"0," + long_number, "composition '0," + long_number + "': z2 is longer than 256 characters",
+       0, 0},
+      {"nan,0.21", "-z: z_N2 = nan: not a finite number", 0, 0},
+      {"0.79,inf", "-z: z_O2 = inf: not a finite number", 0, 0},
+      {"-0.5,1.5", "-z: z_N2 = -0.5: a mole fraction must lie between 0 and 1", 0, 0},
+      {"0.9,0.3", "-z: z_N2 + z_O2 = 1.2: the mole fractions must sum to 1 within 1e-06", 0, 0},
+      {"0.79001,0.21", "-z: z_N2 + z_O2 = 1.00001: the mole fractions must sum to 1 within 1e-06",
+       0, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    double z1 = 7.0, z2 = 7.0;
+    char error[1024] = "";
+    const int status =
+        kvh_composition_parse(row.text.data(), row.text.size(), &z1, &z2, error, sizeof error);
+    if (row.error.empty()) {
+      ASSERT_EQ(status, 0) << error;
+      EXPECT_EQ(bits_of(z1), row.z1);
+      EXPECT_EQ(bits_of(z2), row.z2);
+    } else {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(error, row.error);
+      EXPECT_EQ(z1, 7.0); // left as they were
+      EXPECT_EQ(z2, 7.0);
+    }
+  }
+}
+
 TEST(HostTemperatures, SyntaxAndExactRowLimit) {
   struct Row {
     const char *text;
@@ -174,6 +324,7 @@ TEST(HostTemperatures, SyntaxAndExactRowLimit) {
       {" 300", 10, 0, 0.0, "temperature ' 300' is not a number"},
       {"+300", 10, 0, 0.0, "temperature '+300' is not a number"},
       {"0x12C", 10, 0, 0.0, "temperature '0x12C' is not a number"},
+      {"nan(1)", 10, 0, 0.0, "temperature 'nan(1)' is not a number"},
       {"300:310", 10, 0, 0.0, "temperature range '300:310' is not START:STOP:STEP"},
       {"1:2:3:4", 10, 0, 0.0, "temperature range '1:2:3:4' is not START:STOP:STEP"},
       {"300:x:5", 10, 0, 0.0, "temperature range '300:x:5': STOP is not a number"},
@@ -234,12 +385,21 @@ TEST(HostTemperatures, TheSameInALocaleWithADecimalComma) {
   kvh_temperatures t;
   char error[256] = "";
   const int status = kvh_temperatures_parse("300.5", 5, 10, &t, error, sizeof error);
+  const double start = t.start;
   const int comma = kvh_temperatures_parse("300,5", 5, 10, &t, error, sizeof error);
+  double z1 = 0.0, z2 = 0.0, value = 0.0;
+  const int composition = kvh_composition_parse("0.79,0.21", 9, &z1, &z2, error, sizeof error);
+  const char *why = kvh_number_parse("0,5", 3, &value);
   char text[40];
   kvh_format_number(0.1, text, sizeof text);
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(start, 300.5);
   EXPECT_EQ(comma, -1);
+  EXPECT_EQ(composition, 0);
+  EXPECT_EQ(z1, 0.79);
+  EXPECT_EQ(z2, 0.21);
+  EXPECT_STREQ(why, "not a number");
   EXPECT_STREQ(text, "0.1");
 }
 

@@ -29,6 +29,11 @@ ARGUMENTS = (
     ["-z", "0.79"],
     ["-z", "a,0.2"],
     ["-z", "nan,0.21"],
+    # The host library's number syntax, not Python's.
+    ["-z", "nan(1),0.21"],
+    ["-z", "+0.79,0.21"],
+    ["-z", "0.79,1e-400"],
+    ["-z", "0.79,0.2_1"],
     ["--count", "3", "-T", "300"],
     ["--count", "x"],
     ["--digits", "0"],
@@ -36,9 +41,18 @@ ARGUMENTS = (
 )
 
 
+# python -m kavendil through each back end: the extension where there is one,
+# and the host library through ctypes, the extension made unimportable.
+WITHOUT_EXTENSION = ("import runpy, sys; sys.modules['kavendil._vector'] = None; sys.argv[0] = 'kavendil'; "
+                     "runpy.run_module('kavendil', run_name='__main__', alter_sys=True)")
+BACK_ENDS = {"extension": [sys.executable, "-m", "kavendil"],
+             "ctypes": [sys.executable, "-c", WITHOUT_EXTENSION]}
+
+
 def run(command):
-    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
-    return done.returncode, done.stdout, done.stderr
+    done = subprocess.run(command, capture_output=True, timeout=120)
+    return (done.returncode, done.stdout.decode("utf-8", "replace"),
+            done.stderr.decode("utf-8", "replace"))
 
 
 class LikeTheEvaluator(unittest.TestCase):
@@ -46,11 +60,31 @@ class LikeTheEvaluator(unittest.TestCase):
     def test_the_same_output_for_the_same_options(self):
         module = kavendil.default_module().path
         for arguments in ARGUMENTS:
-            with self.subTest(arguments=" ".join(arguments)):
-                expected = run([EVALUATOR, "--module", module] + arguments)
-                got = run([sys.executable, "-m", "kavendil", "--module", module] + arguments)
-                said = got[2].replace("python -m kavendil:", "kavendil-eval:")
-                self.assertEqual((got[0], got[1], said), expected)
+            expected = run([EVALUATOR, "--module", module] + arguments)
+            for back_end, command in BACK_ENDS.items():
+                with self.subTest(arguments=" ".join(arguments), back_end=back_end):
+                    got = run(command + ["--module", module] + arguments)
+                    said = got[2].replace("python -m kavendil:", "kavendil-eval:")
+                    self.assertEqual((got[0], got[1], said), expected)
+
+
+class TheHostLibrarysSyntax(unittest.TestCase):
+    def test_numbers_read_by_the_host_library_through_either_back_end(self):
+        cases = (
+            (["-z", "nan(1),0.21"], "composition 'nan(1),0.21': z1 is not a number"),
+            (["-z", "0.79,\u0663"], "composition '0.79,\u0663': z2 is not a number"),
+            (["-z", "0.79,1e-400"], "composition '0.79,1e-400': z2 is beyond the range of a double"),
+            (["-z", "0.79,inf"], "-z: z_O2 = inf: not a finite number"),
+            (["-T", "infinity"], "-T: T = inf: not a finite number"),
+            # Bytes that are not UTF-8 are quoted, not a decoding error.
+            ([b"-z", b"0.79,\xff"], "composition '0.79,\ufffd': z2 is not a number"),
+            ([b"-T", b"\xff"], "-T: temperature '\ufffd' is not a number"),
+        )
+        for arguments, message in cases:
+            for back_end, command in BACK_ENDS.items():
+                with self.subTest(arguments=arguments, back_end=back_end):
+                    got = run([os.fsencode(c) for c in command] + [os.fsencode(a) for a in arguments])
+                    self.assertEqual(got, (2, "", "python -m kavendil: %s\n" % message))
 
 
 class Exits(unittest.TestCase):

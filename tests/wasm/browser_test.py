@@ -347,6 +347,9 @@ class PageTest(unittest.TestCase):
             ("zN2=0x1", "zN2", "z_N2 = '0x1': not a number"),
             ("zN2=0b1", "zN2", "z_N2 = '0b1': not a number"),
             ("zN2=0o1", "zN2", "z_N2 = '0o1': not a number"),
+            # The host library's number syntax, read through the package.
+            ("zN2=nan(1)", "zN2", "z_N2 = 'nan(1)': not a number"),
+            ("zN2=1e-400", "zN2", "z_N2 = '1e-400': beyond the range of a double"),
             ("zN2=1.5", "zN2", "z_N2 = 1.5: a mole fraction must lie between 0 and 1"),
             # Tmu given: a link without it takes T for the viscosity too.
             ("T=1:10000.99999999999:1&Tmu=70", "T", "temperature range '1:10000.99999999999:1' has more than 10000 rows"),

@@ -327,6 +327,28 @@ test("the inverse: the temperature at which the enthalpy is h", () => {
   assert.throws(() => k.temperatureFromEnthalpy(NaN, AIR), { name: "RangeError", message: /^h = nan: not a finite number/ });
 });
 
+test("a number's text: the host library's reader, its value and its words", () => {
+  // The syntax itself is tested against the library (host_rules_test); here
+  // only that the package reaches it, value and reason.
+  assert.equal(k.number("0.79"), 0.79);
+  assert.ok(Object.is(k.number("-0"), -0));
+  assert.equal(k.number("-Infinity"), -Infinity);
+  assert.ok(Number.isNaN(k.number("nan")));
+  for (const [text, why] of [
+    ["nan(1)", "not a number"],
+    ["+1", "not a number"],
+    ["0x1", "not a number"],
+    ["\u0663", "not a number"],
+    ["", "not a number"],
+    ["1e-400", "beyond the range of a double"],
+    ["9".repeat(k.maxText + 1), `longer than ${k.maxText} characters`],
+  ]) {
+    assert.throws(() => k.number(text), { name: "RangeError", message: why }, text);
+  }
+  assert.equal(k.number("9".repeat(k.maxText)), Number("9".repeat(k.maxText)));
+  assert.throws(() => k.number(0.5), TypeError);
+});
+
 test("the temperature syntax: a value or START:STOP:STEP, at most the rows asked", () => {
   assert.deepEqual(Array.from(k.temperatures("300")), [300]);
   assert.deepEqual(Array.from(k.temperatures("200:1000:200")), [200, 400, 600, 800, 1000]);

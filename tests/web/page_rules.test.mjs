@@ -1,42 +1,23 @@
-// The web page's rules that need no browser: the fraction's syntax, the
-// link's strict parameters, and the numbers as the page writes them for
-// reading. Run with `node --test`. (The temperatures' syntax is the host
+// The web page's rules that need no browser: the link's strict parameters,
+// and the numbers as the page writes them for reading. Run with `node
+// --test`. (The syntax of a number and of the temperatures is the host
 // library's, tested with it and in the page by browser_test.py.)
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { sixDigits, tickLabels } from "../../web/format.mjs";
 import { quoted, readLink, writeLink } from "../../web/link.mjs";
-import { MAX_TEXT, parseNumber } from "../../web/number.mjs";
-
-test("numbers: the decimal forms only", () => {
-  assert.deepEqual(parseNumber("0.79"), { value: 0.79 });
-  assert.deepEqual(parseNumber("1."), { value: 1 });
-  assert.deepEqual(parseNumber(".5"), { value: 0.5 });
-  assert.deepEqual(parseNumber("-0"), { value: -0 });
-  for (const text of ["0x1", "0b1", "0o1", "1_0", "Infinity1", "", "1,5", "½"]) {
-    assert.deepEqual(parseNumber(text), { why: "not a number" }, text);
-  }
-  assert.deepEqual(parseNumber("1e-400"), { why: "beyond the range of a double" });
-  assert.deepEqual(parseNumber("1e400"), { why: "beyond the range of a double" });
-  assert.deepEqual(parseNumber("0e-400"), { value: 0 });
-  assert.deepEqual(parseNumber("-inf"), { value: -Infinity });
-  // A long text that ends badly is refused by its length, or by the linear
-  // pattern at the cap, at once.
-  const started = performance.now();
-  assert.deepEqual(parseNumber(`${"9".repeat(60000)}x`), { why: "not a number" });
-  assert.deepEqual(parseNumber(`${"9".repeat(MAX_TEXT - 1)}x`), { why: "not a number" });
-  assert.ok(performance.now() - started < 50);
-  assert.ok(Number.isNaN(parseNumber("NaN").value));
-});
+// The longest text the library reads is the page's to give; any cap shows
+// that readLink keeps to the one it is given.
+const CAP = 100;
 
 test("link: a state the page can take", () => {
-  const { values, errors } = readLink("?T=200%3A1200%3A10&Tmu=63:80:1&zN2=0.79&basis=mass&properties=cp,H&verify=1");
+  const { values, errors } = readLink("?T=200%3A1200%3A10&Tmu=63:80:1&zN2=0.79&basis=mass&properties=cp,H&verify=1", CAP);
   assert.deepEqual(errors, {});
   assert.deepEqual(values, { T: "200:1200:10", Tmu: "63:80:1", zN2: "0.79", basis: "mass", properties: "cp,H", verify: "1" });
   const state = { T: "300", Tmu: "70", zN2: "1", basis: "molar", properties: ["M", "mu"], verify: false };
   assert.equal(writeLink(state), "?T=300&Tmu=70&zN2=1&basis=molar&properties=M%2Cmu");
-  assert.deepEqual(readLink(writeLink(state)).values, { T: "300", Tmu: "70", zN2: "1", basis: "molar", properties: "M,mu" });
+  assert.deepEqual(readLink(writeLink(state), CAP).values, { T: "300", Tmu: "70", zN2: "1", basis: "molar", properties: "M,mu" });
 });
 
 test("link: what the page cannot take is an error for its field, never dropped", () => {
@@ -55,17 +36,21 @@ test("link: what the page cannot take is an error for its field, never dropped",
     ["?zN2=0.79&colour=red", "link", "the link has an unknown parameter 'colour' (the page takes T, Tmu, zN2, basis, properties, verify)"],
   ];
   for (const [query, field, message] of cases) {
-    const { errors } = readLink(query);
+    const { errors } = readLink(query, CAP);
     assert.deepEqual(errors, { [field]: message }, query);
   }
   // The value stays, for the field to show.
-  assert.equal(readLink("?zN2=0x1").values.zN2, "0x1");
+  assert.equal(readLink("?zN2=0x1", CAP).values.zN2, "0x1");
+  // A text at the cap is the field's, one more is the link's error.
+  assert.deepEqual(readLink(`?zN2=${"1".repeat(CAP)}`, CAP).errors, {});
+  assert.deepEqual(readLink(`?zN2=${"1".repeat(CAP + 1)}`, CAP).errors, { zN2: `zN2: ${CAP + 1} characters, longer than the ${CAP} the page takes` });
+  assert.throws(() => readLink("?T=300"), TypeError);
 });
 
 test("link: a hostile value is refused by its length, at once", () => {
   const started = performance.now();
-  const { values, errors } = readLink(`?T=${"9".repeat(60000)}x`);
-  assert.equal(errors.T, `T: 60001 characters, longer than the ${MAX_TEXT} the page takes`);
+  const { values, errors } = readLink(`?T=${"9".repeat(60000)}x`, CAP);
+  assert.equal(errors.T, `T: 60001 characters, longer than the ${CAP} the page takes`);
   assert.equal(values.T.length, 60001);
   assert.ok(performance.now() - started < 50);
   assert.equal(quoted("a\u0001b"), "'a\\u0001b'");

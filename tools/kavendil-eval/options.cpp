@@ -17,17 +17,6 @@ namespace {
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// A double from text, or why the text is not one; NaN and infinity are
-// read, for the caller to name the value that is not finite.
-bool parse_number(std::string_view text, double &value, std::string &why) {
-  const char *end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  why = ec == std::errc::result_out_of_range && ptr == end ? "beyond the range of a double"
-        : ec != std::errc() || ptr != end                  ? "not a number"
-                                                           : "";
-  return why.empty();
-}
-
 // The host library's message of a problem, after the option it came from.
 std::string refusal(const char *option, const kvh_problem &problem) {
   char text[512];
@@ -51,28 +40,12 @@ bool parse_temperatures(const std::string &text, std::vector<double> &out, std::
   return true;
 }
 
-// -z: two fractions, each finite and from 0 to 1, that sum to 1 within the
-// host library's tolerance.
+// -z: the host library's composition syntax, z1,z2, and its checks.
 bool parse_composition(const std::string &text, Options &options, std::string &error) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
-    error = "composition " + in_quotes(text) + " is not two numbers z1,z2";
-    return false;
-  }
-  double *const z[2] = {&options.z1, &options.z2};
-  for (std::size_t k = 0; k < 2; ++k) {
-    const std::string_view part =
-        std::string_view(text).substr(k == 0 ? 0 : comma + 1, k == 0 ? comma : std::string::npos);
-    std::string why;
-    if (!parse_number(part, *z[k], why)) {
-      error = "composition " + in_quotes(text) + ": z" + std::to_string(k + 1) + " is " + why;
-      return false;
-    }
-  }
-  const kvh_request request{KVH_MOLAR_MASS, 2, KVH_MOLAR, KVH_INVALID_RAISE};
-  kvh_problem problem;
-  if (kvh_check(&request, 0.0, options.z1, options.z2, &problem) != 0) {
-    error = refusal("-z", problem);
+  char why[512];
+  if (kvh_composition_parse(text.data(), text.size(), &options.z1, &options.z2, why, sizeof why) !=
+      0) {
+    error = why;
     return false;
   }
   return true;

@@ -18,7 +18,6 @@ module that cannot be loaded.
 from __future__ import annotations
 
 import argparse
-import math
 import os
 import re
 import sys
@@ -86,33 +85,14 @@ def _integer(text: str, what: str, low: int, high: int) -> int:
     return value
 
 
-def _number(text: str) -> Optional[float]:
-    """A decimal as the evaluator reads one, None for anything else."""
-    if re.fullmatch(r"[-+]?(inf|infinity|nan|([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?)", text,
-                    re.IGNORECASE) is None or text.startswith("+"):
-        return None
-    return float(text)
-
-
-def _composition(module: Any, text: Optional[str]) -> Tuple[float, float]:
+def _composition(calls: Any, text: Optional[str]) -> Tuple[float, float]:
+    """-z: the host library's syntax z1,z2 and its checks."""
     if text is None:
         return (0.79, 0.21)
-    parts = text.split(",")
-    if len(parts) != 2:
-        raise UsageError("composition '%s' is not two numbers z1,z2" % text)
-    z = []
-    for k, part in enumerate(parts):
-        value = _number(part)
-        if value is None:
-            raise UsageError("composition '%s': z%d is not a number" % (text, k + 1))
-        if math.isinf(value) and "inf" not in part.lower():
-            raise UsageError("composition '%s': z%d is beyond the range of a double" % (text, k + 1))
-        z.append(value)
-    try:
-        module.molar_mass((z[0], z[1]))
-    except ValueError as error:
-        raise UsageError("-z: %s" % error) from None
-    return (z[0], z[1])
+    error, z1, z2 = calls.composition_parse(text.encode("utf-8", "surrogateescape"))
+    if error is not None:
+        raise UsageError(error)
+    return (z1, z2)
 
 
 def _temperatures(calls: Any, text: str) -> List[float]:
@@ -147,7 +127,7 @@ def _table(module: Any, args: argparse.Namespace, out: Any) -> int:
         raise UsageError("basis '%s' is not molar or mass" % args.basis)
     digits = 0 if args.exact else 6 if args.digits is None else _integer(args.digits, "digits", 1, 17)
     T = list(GAS_TEMPERATURES) if args.temperature is None else _temperatures(calls, args.temperature)
-    z = _composition(module, args.composition)
+    z = _composition(calls, args.composition)
     mass = args.basis == "mass"
     liquid_block = args.temperature is None and not args.csv
     liquid = list(LIQUID_TEMPERATURES)

@@ -161,6 +161,8 @@ _PROTOTYPES = {
         _ctypes.c_int,
         [_ctypes.c_char_p, _size_t, _ctypes.c_int64, _P(Temperatures), _ctypes.c_char_p, _size_t],
     ),
+    "kvh_composition_parse": (
+        _ctypes.c_int, [_ctypes.c_char_p, _size_t, _c_double_p, _c_double_p, _ctypes.c_char_p, _size_t]),
     "kvh_format_number": (_size_t, [_ctypes.c_double, _ctypes.c_char_p, _size_t]),
     "kvh_temperature_at": (_ctypes.c_double, [_P(Temperatures), _ctypes.c_int64]),
     "kvh_verify": (
@@ -294,6 +296,15 @@ class CtypesCalls:
                                              len(error)) != 0:
             return text(error.value)
         return None
+
+    def composition_parse(self, value: bytes) -> Tuple[Optional[str], float, float]:
+        """The -z text z1,z2: (None, z1, z2), or (why it is refused, 0, 0)."""
+        error = _ctypes.create_string_buffer(1024)
+        z1, z2 = _ctypes.c_double(), _ctypes.c_double()
+        if self._host.kvh_composition_parse(value, len(value), _ctypes.byref(z1), _ctypes.byref(z2), error,
+                                            len(error)) != 0:
+            return text(error.value), 0.0, 0.0
+        return None, z1.value, z2.value
 
     def format_number(self, value: float) -> str:
         buffer = _ctypes.create_string_buffer(64)

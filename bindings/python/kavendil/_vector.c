@@ -123,6 +123,12 @@ static PyObject *module_load(PyObject *self, PyObject *args) {
   return (PyObject *)handle;
 }
 
+/* A message that quotes the user's bytes, as ctypes' path decodes it: an
+ * invalid byte (a text that was not UTF-8) becomes U+FFFD, never an error. */
+static PyObject *message_text(const char *text) {
+  return PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
+}
+
 /* check_regular_file(path): None, or why it is not a file to read. */
 static PyObject *check_regular_file(PyObject *self, PyObject *args) {
   PyObject *path;
@@ -134,7 +140,7 @@ static PyObject *check_regular_file(PyObject *self, PyObject *args) {
   Py_DECREF(path);
   if (status == 0)
     Py_RETURN_NONE;
-  return PyUnicode_FromString(error);
+  return message_text(error);
 }
 
 /* evaluate(module, request, grid, report): kvh_evaluate, without the
@@ -323,7 +329,23 @@ static PyObject *temperatures_parse(PyObject *self, PyObject *args) {
   PyBuffer_Release(&view);
   if (status == 0)
     Py_RETURN_NONE;
-  return PyUnicode_FromString(error);
+  return message_text(error);
+}
+
+/* composition_parse(text): (None, z1, z2), or (why refused, 0, 0). */
+static PyObject *composition_parse(PyObject *self, PyObject *args) {
+  const char *text;
+  Py_ssize_t length;
+  (void)self;
+  if (!PyArg_ParseTuple(args, "y#:composition_parse", &text, &length))
+    return NULL;
+  char error[1024] = "";
+  double z1 = 0.0, z2 = 0.0;
+  if (kvh_composition_parse(text, (size_t)length, &z1, &z2, error, sizeof error) != 0) {
+    PyObject *why = message_text(error);
+    return why == NULL ? NULL : Py_BuildValue("(Ndd)", why, 0.0, 0.0);
+  }
+  return Py_BuildValue("(Odd)", Py_None, z1, z2);
 }
 
 /* format_number(value): the shortest decimal that reads back as value. */
@@ -802,6 +824,8 @@ static PyMethodDef methods[] = {
      "state."},
     {"temperatures_parse", temperatures_parse, METH_VARARGS,
      "temperatures_parse(text, max_rows, temperatures): None, or why the text is refused."},
+    {"composition_parse", composition_parse, METH_VARARGS,
+     "composition_parse(text): (None, z1, z2), or (why the text is refused, 0, 0)."},
     {"format_number", format_number, METH_O,
      "format_number(value): the shortest decimal that reads back as value."},
     {"temperature_at", temperature_at, METH_VARARGS,
