@@ -17,7 +17,8 @@
 #   --out DIR                 the release folder (build/release/dist); emptied first
 #   --build DIR               the build folders' parent (build/release)
 #   --only LIST               some of linux-x64,linux-aarch64,windows-x64,wasm,source
-#   Authenticode (kavendil.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
+#   Authenticode (the images of tools/release/signed-images.txt: kavendil.dll,
+#   kavendil_host.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
 #   --sign-pfx FILE           PKCS#12 file with the certificate chain and key
 #   --sign-password-file FILE its password (or the token's PIN)
 #   --sign-pkcs11-module SO   a PKCS#11 module instead (e.g. opensc-pkcs11.so)
@@ -130,25 +131,31 @@ fi
 if wanted windows-x64; then
   configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"
   bin=$build/windows-x64/bin
+  images=()
+  while IFS= read -r name; do
+    images+=("$bin/$name")
+  done < <(grep -v -e '^#' -e '^$' "$source_dir/tools/release/signed-images.txt")
+  names=$(printf '%s\n' "${images[@]##*/}" | paste -sd ' ')
   # Padded to where a signature starts: removing a signature later gives
   # back these bytes (pad_pe.py).
-  python3 -B "$source_dir/tools/release/pad_pe.py" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+  python3 -B "$source_dir/tools/release/pad_pe.py" "${images[@]}"
   if "$source_dir/tools/release/sign-windows.sh" --check; then
-    say "Authenticode-signing kavendil.dll and kavendil-eval.exe"
-    "$source_dir/tools/release/sign-windows.sh" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+    say "Authenticode-signing $names"
+    "$source_dir/tools/release/sign-windows.sh" "${images[@]}"
     signed="Authenticode-signed"
   else
-    say "UNSIGNED: no code-signing certificate given: kavendil.dll and kavendil-eval.exe are not Authenticode-signed"
+    say "UNSIGNED: no code-signing certificate given: $names are not Authenticode-signed"
     signed="UNSIGNED (no code-signing certificate given)"
   fi
-  # The wheel again, with the signed module; the build must not link anew.
-  dll_hash=$(sha256sum <"$bin/kavendil.dll")
+  # The wheel again, with the signed images; the build and the packing
+  # must not link anew.
+  (cd "$bin" && sha256sum -- "${images[@]##*/}") >"$build/windows-x64.signed.sha256"
   cmake --build "$build/windows-x64" --target python-wheel
-  if [ "$(sha256sum <"$bin/kavendil.dll")" != "$dll_hash" ]; then
-    echo "release.sh: the build replaced the signed kavendil.dll" >&2
-    exit 1
-  fi
   pack windows-x64
+  (cd "$bin" && sha256sum --quiet -c "$build/windows-x64.signed.sha256") || {
+    echo "release.sh: the build replaced a signed image" >&2
+    exit 1
+  }
   cp "$build"/windows-x64/python-wheel/kavendil-*.whl "$out"
 fi
 if wanted wasm; then
