@@ -29,9 +29,14 @@
 #   OpenPGP signature over SHA256SUMS (SHA256SUMS.asc):
 #   --gpg-key ID              the key to sign with, from $GNUPGHOME: the release
 #                             key of keys/README.md, which users check against
+#   minisign signature over SHA256SUMS (SHA256SUMS.minisig):
+#   --minisign-key FILE       the secret key to sign with, whose public key is
+#                             keys/kavendil-release.pub (its password, if
+#                             any, from KAVENDIL_MINISIGN_PASSWORD_FILE)
 # Each option may also be given in the environment: KAVENDIL_SIGN_PFX,
 # KAVENDIL_SIGN_PASSWORD_FILE, KAVENDIL_SIGN_PKCS11_MODULE, KAVENDIL_SIGN_PKCS11_CERT,
-# KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY.
+# KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY,
+# KAVENDIL_MINISIGN_KEY.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out=$source_dir/build/release/dist
@@ -52,6 +57,7 @@ while [ $# -gt 0 ]; do
     --sign-key) export KAVENDIL_SIGN_KEY=$2 ;;
     --timestamp) timestamps+=("$2") ;;
     --gpg-key) export KAVENDIL_GPG_KEY=$2 ;;
+    --minisign-key) export KAVENDIL_MINISIGN_KEY=$2 ;;
     -h | --help)
       sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
       exit 0
@@ -189,9 +195,9 @@ fi
 say "bills of materials"
 python3 -B "$source_dir/tools/release/sbom.py" --source "$source_dir" --epoch "$SOURCE_DATE_EPOCH" "$out"
 say "checksums"
-"$source_dir/tools/release/checksums.sh" "$out"
+"$source_dir/tools/release/checksums.sh" --version "$version" "$out"
 say "done: $out"
 (cd "$out" && ls -l)
 [ -n "${signed:-}" ] && say "Windows binaries: $signed"
-[ -n "${KAVENDIL_GPG_KEY:-}" ] && say "check it as a user does: tools/release/verify.sh $out"
+[ -n "${KAVENDIL_GPG_KEY:-}${KAVENDIL_MINISIGN_KEY:-}" ] && say "check it as a user does: tools/release/verify.sh $out"
 exit 0
