@@ -1,32 +1,44 @@
 #!/usr/bin/env bash
 # check_signed_release.sh SOURCE_DIR UNSIGNED_SET WORK_DIR
 # The Windows part of a release made by tools/release.sh with a throwaway
-# code-signing certificate and OpenPGP key: every DLL and program in the
-# ZIP and the wheel verifies against the test CA and not against another,
-# and without its signature is the same file of the unsigned release in
-# UNSIGNED_SET; every image the release signs is among them; the set
-# verifies against the key's public half (tools/release/verify.sh).
+# code-signing certificate, OpenPGP key and minisign key: every DLL and
+# program in the ZIP and the wheel verifies against the test CA and not
+# against another, and without its signature is the same file of the
+# unsigned release in UNSIGNED_SET; every image the release signs is among them; the set
+# verifies against both keys' public halves (tools/release/verify.sh), the
+# minisign signature's trusted comment naming the version.
 set -euo pipefail
 source_dir=$1 unsigned_set=$(cd "$2" && pwd) work=$3
 . "$(dirname "$0")/helpers.sh"
 command -v osslsigncode >/dev/null || missing "needs osslsigncode (apt-get install osslsigncode)"
+command -v minisign >/dev/null || missing "needs minisign (apt-get install minisign)"
 rm -rf "$work"
 mkdir -p "$work"
 make_test_signer "$work/pki"
 make_test_gpg_key
+minisign -G -W -p "$work/minisign.pub" -s "$work/minisign.key" >/dev/null
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 SOURCE_DATE_EPOCH=$epoch "$source_dir/tools/release.sh" --only windows-x64 --build "$work/build" --out "$work/dist" \
   --sign-pfx "$work/pki/signer.pfx" --sign-password-file "$work/pki/password" --gpg-key "$test_gpg_key" \
-  >"$work/release.log" 2>&1 || {
+  --minisign-key "$work/minisign.key" >"$work/release.log" 2>&1 || {
   tail -30 "$work/release.log"
   echo "release.sh failed (log: $work/release.log)"
   exit 1
 }
 grep -q "Windows binaries: Authenticode-signed" "$work/release.log" || { echo "release.sh does not say it signed"; exit 1; }
 gpg --batch --armor --export "$test_gpg_key" >"$work/maker.asc"
-"$source_dir/tools/release/verify.sh" --keyring "$work/maker.asc" "$work/dist" >"$work/verify.log" || {
+"$source_dir/tools/release/verify.sh" --keyring "$work/maker.asc" --minisign-key "$work/minisign.pub" \
+  --require openpgp --require minisign "$work/dist" >"$work/verify.log" || {
   cat "$work/verify.log"
-  echo "the signed release does not verify against its maker's key"
+  echo "the signed release does not verify against its maker's keys"
+  exit 1
+}
+zip=$(ls "$work/dist"/kavendil-*-windows-x64.zip)
+version=${zip##*/kavendil-}
+version=${version%-windows-x64.zip}
+grep -qxF "trusted comment: kavendil $version: SHA256SUMS of the release files" "$work/dist/SHA256SUMS.minisig" || {
+  cat "$work/dist/SHA256SUMS.minisig"
+  echo "SHA256SUMS.minisig's trusted comment does not name the version $version"
   exit 1
 }
 cd "$work/dist"

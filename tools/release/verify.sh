@@ -72,20 +72,22 @@ cd "$dir"
   echo "REFUSED: no SHA256SUMS in $dir"
   exit 1
 }
+# A required signature that is not there refuses the set before any check.
+for kind in "${!required[@]}"; do
+  file=SHA256SUMS.asc
+  [ "$kind" = minisign ] && file=SHA256SUMS.minisig
+  [ -f "$file" ] || {
+    echo "REFUSED: no $file in $dir (--require $kind)"
+    exit 1
+  }
+done
 # signature KIND FILE TOOL...: whether KIND's signature FILE is to be
-# checked: 0 yes, 1 no (not there, or a tool missing and not required).
-# Refuses a required one that is not there; exit 2 for a required one
-# whose tool is missing.
+# checked: 0 yes, 1 no (not there, or a tool missing and not required);
+# exit 2 for a required one whose tool is missing.
 signature() {
   local kind=$1 file=$2 tool
   shift 2
-  if [ ! -f "$file" ]; then
-    if [ -n "${required[$kind]+set}" ]; then
-      echo "REFUSED: no $file in $dir (--require $kind)"
-      exit 1
-    fi
-    return 1
-  fi
+  [ -f "$file" ] || return 1
   for tool in "$@"; do
     command -v "$tool" >/dev/null && continue
     local package=$tool
