@@ -65,6 +65,7 @@ for image in "${images[@]}"; do
     echo "$image: verified against a CA that did not issue its certificate"
     exit 1
   fi
+  rm -f "$work/removed"
   osslsigncode remove-signature -in "$signed" -out "$work/removed" >/dev/null
   cmp "$work/removed" "$work/unsigned/$image" || {
     echo "$image: without its signature it is not the unsigned release's file"
