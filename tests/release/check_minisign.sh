@@ -51,6 +51,8 @@ KAVENDIL_GPG_KEY= KAVENDIL_MINISIGN_KEY=$work/keys/maker.key "$checksums" --vers
 [ ! -e "$work/set/SHA256SUMS.asc" ] || fail "SHA256SUMS.asc without an OpenPGP key"
 grep -qx 'trusted comment: kavendil 1.0.0: SHA256SUMS of the release files' "$work/set/SHA256SUMS.minisig" ||
   fail "the trusted comment does not name the version"
+grep -qF 'Trusted comment: kavendil <version>: SHA256SUMS of the release files' "$source_dir/docs/install.md" ||
+  fail "docs/install.md does not give the trusted comment minisign shows"
 grep -q "not the published release key" "$work/sign.log" || fail "checksums.sh does not say a test key is not the published one"
 
 # The documented commands, word for word, with the maker's public key in
