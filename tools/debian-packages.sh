@@ -46,8 +46,9 @@ packages=(
   # headless Chromium driven by Selenium to test the page.
   emscripten binaryen wabt nodejs libjs-chart.js chromium chromium-driver python3-selenium
   # The release set (tools/release.sh): Authenticode signing of the Windows
-  # images, the OpenPGP signature over SHA256SUMS, the test's throwaway keys.
-  osslsigncode gnupg openssl
+  # images, the OpenPGP and minisign signatures over SHA256SUMS, the test's
+  # throwaway keys.
+  osslsigncode gnupg openssl minisign
 )
 # npm comes with a Node that is not Debian's (NodeSource's bundles it, and
 # Debian's npm package conflicts with that nodejs): only when none is found.

@@ -17,7 +17,8 @@
 #   --out DIR                 the release folder (build/release/dist); emptied first
 #   --build DIR               the build folders' parent (build/release)
 #   --only LIST               some of linux-x64,linux-aarch64,windows-x64,wasm,source
-#   Authenticode (kavendil.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
+#   Authenticode (the images of tools/release/signed-images.txt: kavendil.dll,
+#   kavendil_host.dll, kavendil-eval.exe; tools/release/sign-windows.sh):
 #   --sign-pfx FILE           PKCS#12 file with the certificate chain and key
 #   --sign-password-file FILE its password (or the token's PIN)
 #   --sign-pkcs11-module SO   a PKCS#11 module instead (e.g. opensc-pkcs11.so)
@@ -28,9 +29,14 @@
 #   OpenPGP signature over SHA256SUMS (SHA256SUMS.asc):
 #   --gpg-key ID              the key to sign with, from $GNUPGHOME: the release
 #                             key of keys/README.md, which users check against
+#   minisign signature over SHA256SUMS (SHA256SUMS.minisig):
+#   --minisign-key FILE       the secret key to sign with, whose public key is
+#                             keys/kavendil-release.pub (its password, if
+#                             any, from KAVENDIL_MINISIGN_PASSWORD_FILE)
 # Each option may also be given in the environment: KAVENDIL_SIGN_PFX,
 # KAVENDIL_SIGN_PASSWORD_FILE, KAVENDIL_SIGN_PKCS11_MODULE, KAVENDIL_SIGN_PKCS11_CERT,
-# KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY.
+# KAVENDIL_SIGN_CERTS, KAVENDIL_SIGN_KEY, KAVENDIL_TIMESTAMP_URL, KAVENDIL_GPG_KEY,
+# KAVENDIL_MINISIGN_KEY.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out=$source_dir/build/release/dist
@@ -51,6 +57,7 @@ while [ $# -gt 0 ]; do
     --sign-key) export KAVENDIL_SIGN_KEY=$2 ;;
     --timestamp) timestamps+=("$2") ;;
     --gpg-key) export KAVENDIL_GPG_KEY=$2 ;;
+    --minisign-key) export KAVENDIL_MINISIGN_KEY=$2 ;;
     -h | --help)
       sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
       exit 0
@@ -130,25 +137,31 @@ fi
 if wanted windows-x64; then
   configure_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake"
   bin=$build/windows-x64/bin
+  images=()
+  while IFS= read -r name; do
+    images+=("$bin/$name")
+  done < <(grep -v -e '^#' -e '^$' "$source_dir/tools/release/signed-images.txt")
+  names=$(printf '%s\n' "${images[@]##*/}" | paste -sd ' ')
   # Padded to where a signature starts: removing a signature later gives
   # back these bytes (pad_pe.py).
-  python3 -B "$source_dir/tools/release/pad_pe.py" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+  python3 -B "$source_dir/tools/release/pad_pe.py" "${images[@]}"
   if "$source_dir/tools/release/sign-windows.sh" --check; then
-    say "Authenticode-signing kavendil.dll and kavendil-eval.exe"
-    "$source_dir/tools/release/sign-windows.sh" "$bin/kavendil.dll" "$bin/kavendil-eval.exe"
+    say "Authenticode-signing $names"
+    "$source_dir/tools/release/sign-windows.sh" "${images[@]}"
     signed="Authenticode-signed"
   else
-    say "UNSIGNED: no code-signing certificate given: kavendil.dll and kavendil-eval.exe are not Authenticode-signed"
+    say "UNSIGNED: no code-signing certificate given: $names are not Authenticode-signed"
     signed="UNSIGNED (no code-signing certificate given)"
   fi
-  # The wheel again, with the signed module; the build must not link anew.
-  dll_hash=$(sha256sum <"$bin/kavendil.dll")
+  # The wheel again, with the signed images; the build and the packing
+  # must not link anew.
+  (cd "$bin" && sha256sum -- "${images[@]##*/}") >"$build/windows-x64.signed.sha256"
   cmake --build "$build/windows-x64" --target python-wheel
-  if [ "$(sha256sum <"$bin/kavendil.dll")" != "$dll_hash" ]; then
-    echo "release.sh: the build replaced the signed kavendil.dll" >&2
-    exit 1
-  fi
   pack windows-x64
+  (cd "$bin" && sha256sum --quiet -c "$build/windows-x64.signed.sha256") || {
+    echo "release.sh: the build replaced a signed image" >&2
+    exit 1
+  }
   cp "$build"/windows-x64/python-wheel/kavendil-*.whl "$out"
 fi
 if wanted wasm; then
@@ -182,9 +195,9 @@ fi
 say "bills of materials"
 python3 -B "$source_dir/tools/release/sbom.py" --source "$source_dir" --epoch "$SOURCE_DATE_EPOCH" "$out"
 say "checksums"
-"$source_dir/tools/release/checksums.sh" "$out"
+"$source_dir/tools/release/checksums.sh" --version "$version" "$out"
 say "done: $out"
 (cd "$out" && ls -l)
 [ -n "${signed:-}" ] && say "Windows binaries: $signed"
-[ -n "${KAVENDIL_GPG_KEY:-}" ] && say "check it as a user does: tools/release/verify.sh $out"
+[ -n "${KAVENDIL_GPG_KEY:-}${KAVENDIL_MINISIGN_KEY:-}" ] && say "check it as a user does: tools/release/verify.sh $out"
 exit 0

@@ -32,7 +32,9 @@ fail() {
 
 # Without a key: SHA256SUMS only.
 KAVENDIL_GPG_KEY= "$source_dir/tools/release/checksums.sh" "$work/set"
-[ ! -e "$work/set/SHA256SUMS.asc" ] || fail "SHA256SUMS.asc without a key"
+for signature in SHA256SUMS.asc SHA256SUMS.minisig; do
+  [ ! -e "$work/set/$signature" ] || fail "$signature without a key"
+done
 [ "$(wc -l <"$work/set/SHA256SUMS")" -eq 3 ] || {
   cat "$work/set/SHA256SUMS"
   fail "SHA256SUMS does not list the three files"

@@ -1,5 +1,11 @@
 # Sourced by the release checks.
 
+# The checks sign with throwaway keys they make, never with a maker's key
+# named in the environment (tools/release.sh's settings).
+unset KAVENDIL_GPG_KEY KAVENDIL_GPG_PASSPHRASE_FILE KAVENDIL_MINISIGN_KEY KAVENDIL_MINISIGN_PASSWORD_FILE \
+  KAVENDIL_SIGN_PFX KAVENDIL_SIGN_PASSWORD_FILE KAVENDIL_SIGN_PKCS11_MODULE KAVENDIL_SIGN_PKCS11_CERT \
+  KAVENDIL_SIGN_CERTS KAVENDIL_SIGN_KEY KAVENDIL_TIMESTAMP_URL
+
 # missing WHAT: under CI=true a missing tool fails the check; elsewhere the
 # check is skipped (exit 77) and says what to install.
 missing() {
