@@ -1,5 +1,5 @@
 # The programs shipped beside the module (the evaluator, the Python
-# package's compiled loop) are built the way Debian builds its own
+# package's compiled loop, the host library kavendil_host.so) are built the way Debian builds its own
 # (dpkg-buildflags): stack protector, FORTIFY_SOURCE in optimised builds,
 # control-flow protection, position-independent code, full RELRO with
 # immediate binding and a stack that is not executable; each is shipped
@@ -31,12 +31,12 @@ function(kavendil_hardened_program target)
   endif()
   kavendil_hardened_code(${target})
   target_link_options(${target} PRIVATE "LINKER:-z,relro,-z,now" "LINKER:-z,noexecstack" "LINKER:--build-id=sha1")
-  # A loadable module needs no C start files, and without them (Debian's
+  # A loadable library needs no C start files, and without them (Debian's
   # carry no control-flow-protection note) the linker keeps the note, as in
   # kavendil.so. A program cannot do without them: like Debian's own
   # programs it has every protection but that note.
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "MODULE_LIBRARY")
+  if(type MATCHES "^(MODULE|SHARED)_LIBRARY$")
     target_link_options(${target} PRIVATE -nostartfiles)
   endif()
 

@@ -98,7 +98,8 @@ list(JOIN evaluator_options " " evaluator_options)
 set(hardening_rows)
 if(HARDENING_CHECK AND NOT EMULATOR)
   set(hardening_rows "usr/${LIBDIR}/kavendil.so|--nostackprotector" "usr/bin/kavendil-eval|${evaluator_options}"
-                     "usr/lib/python3/dist-packages/kavendil/_vector.abi3.so|")
+                     "usr/lib/python3/dist-packages/kavendil/_vector.abi3.so|"
+                     "usr/lib/python3/dist-packages/kavendil/kavendil_host.so|")
 elseif(NOT EMULATOR)
   missing_tool("hardening-check, needs devscripts (apt-get install devscripts)")
 endif()
@@ -163,6 +164,7 @@ foreach(
         usr/share/doc/kavendil/docs/properties.md
         usr/share/man/man1/kavendil-eval.1.gz
         usr/lib/python3/dist-packages/kavendil/__init__.py
+        usr/lib/python3/dist-packages/kavendil/kavendil_host.so
         usr/share/doc/kavendil/docs/linux.md
         usr/share/doc/kavendil-dbgsym/LICENSE
         usr/share/doc/kavendil-dbgsym/copyright)
