@@ -152,4 +152,7 @@ if(PYTHON)
   if(NOT found STREQUAL installed_module)
     message(FATAL_ERROR "the installed binding loaded ${found}, not ${installed_module}")
   endif()
+  run("installed Python binding without its extension (the installed host library through ctypes)"
+      ${CMAKE_COMMAND} -E env --unset=KAVENDIL_MODULE ${PYTHON} -B ${CMAKE_CURRENT_LIST_DIR}/check_python_binding.py
+      ${prefix}/share/kavendil/python --without-extension)
 endif()
