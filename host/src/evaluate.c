@@ -243,7 +243,46 @@ static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int
   __m128d T_least = _mm_set_sd(DBL_MAX), T_greatest = _mm_set_sd(-DBL_MAX);
   __m128d sum_least = _mm_set_sd(DBL_MAX), sum_greatest = _mm_set_sd(-DBL_MAX);
   __m128d z_nan = _mm_setzero_pd(), T_nan = _mm_setzero_pd();
-  for (int64_t j = 0; j < r->n; ++j) {
+  int64_t j = 0;
+  /* Four states a step, their T and sums two to a register, reduced in a
+   * tree: each running least and greatest takes one operation a step, not
+   * one a state, so the loop is not held by their latency. */
+  __m128d T_least2 = _mm_set1_pd(DBL_MAX), T_greatest2 = _mm_set1_pd(-DBL_MAX);
+  __m128d sum_least2 = _mm_set1_pd(DBL_MAX), sum_greatest2 = _mm_set1_pd(-DBL_MAX);
+  for (; j + 4 <= r->n; j += 4) {
+    const char *const z = r->z1 + j * r->z1_stride;
+    const char *const t = r->T + j * r->T_stride;
+    const __m128d a = _mm_loadu_pd((const double *)(const void *)z);
+    const __m128d b = _mm_loadu_pd((const double *)(const void *)(z + r->z1_stride));
+    const __m128d c = _mm_loadu_pd((const double *)(const void *)(z + 2 * r->z1_stride));
+    const __m128d d = _mm_loadu_pd((const double *)(const void *)(z + 3 * r->z1_stride));
+    const __m128d Tab = _mm_loadh_pd(_mm_load_sd((const double *)(const void *)t),
+                                     (const double *)(const void *)(t + r->T_stride));
+    const __m128d Tcd =
+        _mm_loadh_pd(_mm_load_sd((const double *)(const void *)(t + 2 * r->T_stride)),
+                     (const double *)(const void *)(t + 3 * r->T_stride));
+    const __m128d sab = _mm_add_pd(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b));
+    const __m128d scd = _mm_add_pd(_mm_unpacklo_pd(c, d), _mm_unpackhi_pd(c, d));
+    z_least = _mm_min_pd(z_least, _mm_min_pd(_mm_min_pd(a, b), _mm_min_pd(c, d)));
+    z_greatest = _mm_max_pd(z_greatest, _mm_max_pd(_mm_max_pd(a, b), _mm_max_pd(c, d)));
+    T_least2 = _mm_min_pd(T_least2, _mm_min_pd(Tab, Tcd));
+    T_greatest2 = _mm_max_pd(T_greatest2, _mm_max_pd(Tab, Tcd));
+    sum_least2 = _mm_min_pd(sum_least2, _mm_min_pd(sab, scd));
+    sum_greatest2 = _mm_max_pd(sum_greatest2, _mm_max_pd(sab, scd));
+    z_nan = _mm_or_pd(z_nan, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
+    T_nan = _mm_or_pd(T_nan, _mm_cmpunord_pd(Tab, Tcd));
+  }
+  /* Both lanes of the pairs' accumulators into the low lane of the
+   * others'; a NaN in either lane of T_nan is a NaN T. */
+  T_least = _mm_min_sd(T_least, _mm_min_sd(T_least2, _mm_unpackhi_pd(T_least2, T_least2)));
+  T_greatest =
+      _mm_max_sd(T_greatest, _mm_max_sd(T_greatest2, _mm_unpackhi_pd(T_greatest2, T_greatest2)));
+  sum_least =
+      _mm_min_sd(sum_least, _mm_min_sd(sum_least2, _mm_unpackhi_pd(sum_least2, sum_least2)));
+  sum_greatest = _mm_max_sd(
+      sum_greatest, _mm_max_sd(sum_greatest2, _mm_unpackhi_pd(sum_greatest2, sum_greatest2)));
+  T_nan = _mm_or_pd(T_nan, _mm_unpackhi_pd(T_nan, T_nan));
+  for (; j < r->n; ++j) {
     const __m128d z = _mm_loadu_pd((const double *)(const void *)(r->z1 + j * r->z1_stride));
     const __m128d T = _mm_load_sd((const double *)(const void *)(r->T + j * r->T_stride));
     const __m128d sum = _mm_add_sd(z, _mm_unpackhi_pd(z, z));
