@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KVH_AVX_PAIRS 1 /* chosen at run time, where the processor has AVX */
+#endif
 
 double kvh_raw_call(const kvh_module *module, int property, int64_t count, double T, double z1,
                     double z2) {
@@ -229,6 +233,58 @@ static int64_t pairs_outside(const row *r, const kvh_range_rule *rule) {
   return out;
 }
 
+#if defined(KVH_AVX_PAIRS)
+/* The least and greatest values of pairs_pass over the first n states (a
+ * multiple of 4) of contiguous pairs and temperatures, four states a step
+ * in AVX: the two fractions of two states a load, their sums by one
+ * horizontal add (z1 + z2, as in the scalar loop). A NaN fraction makes
+ * its sum NaN, which the sums' unordered compare marks. */
+typedef struct {
+  double z_least[2], z_greatest[2], T_least, T_greatest, sum_least, sum_greatest;
+  int z_nan, T_nan;
+} pairs_extremes;
+
+__attribute__((target("avx"))) static void pairs_extremes_avx(const double *z, const double *T,
+                                                              int64_t n, pairs_extremes *e) {
+  __m256d zl = _mm256_set1_pd(DBL_MAX), zg = _mm256_set1_pd(-DBL_MAX);
+  __m256d Tl = zl, Tg = zg, sl = zl, sg = zg;
+  __m256d z_nan = _mm256_setzero_pd(), T_nan = _mm256_setzero_pd();
+  for (int64_t j = 0; j < n; j += 4) {
+    const __m256d a = _mm256_loadu_pd(z + 2 * j), b = _mm256_loadu_pd(z + 2 * j + 4);
+    const __m256d t = _mm256_loadu_pd(T + j);
+    const __m256d sums = _mm256_hadd_pd(a, b);
+    zl = _mm256_min_pd(zl, _mm256_min_pd(a, b));
+    zg = _mm256_max_pd(zg, _mm256_max_pd(a, b));
+    Tl = _mm256_min_pd(Tl, t);
+    Tg = _mm256_max_pd(Tg, t);
+    sl = _mm256_min_pd(sl, sums);
+    sg = _mm256_max_pd(sg, sums);
+    z_nan = _mm256_or_pd(z_nan, _mm256_cmp_pd(sums, sums, _CMP_UNORD_Q));
+    T_nan = _mm256_or_pd(T_nan, _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
+  }
+  double lanes[6][4];
+  const __m256d all[6] = {zl, zg, Tl, Tg, sl, sg};
+  for (int k = 0; k < 6; ++k) {
+    _mm256_storeu_pd(lanes[k], all[k]);
+  }
+  /* Lanes 0 and 2 hold z1, 1 and 3 z2; every lane of the others counts. */
+  for (int k = 0; k < 2; ++k) {
+    e->z_least[k] = lanes[0][k] < lanes[0][k + 2] ? lanes[0][k] : lanes[0][k + 2];
+    e->z_greatest[k] = lanes[1][k] > lanes[1][k + 2] ? lanes[1][k] : lanes[1][k + 2];
+  }
+  e->T_least = e->sum_least = DBL_MAX;
+  e->T_greatest = e->sum_greatest = -DBL_MAX;
+  for (int k = 0; k < 4; ++k) {
+    e->T_least = lanes[2][k] < e->T_least ? lanes[2][k] : e->T_least;
+    e->T_greatest = lanes[3][k] > e->T_greatest ? lanes[3][k] : e->T_greatest;
+    e->sum_least = lanes[4][k] < e->sum_least ? lanes[4][k] : e->sum_least;
+    e->sum_greatest = lanes[5][k] > e->sum_greatest ? lanes[5][k] : e->sum_greatest;
+  }
+  e->z_nan = _mm256_movemask_pd(z_nan) != 0;
+  e->T_nan = _mm256_movemask_pd(T_nan) != 0;
+}
+#endif
+
 /* row_passes for a composition per state whose two fractions lie side by
  * side (an array of pairs, the usual layout): one pass of least and
  * greatest values, each pair one 16-byte load, and the checks once on
@@ -244,6 +300,23 @@ static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int
   __m128d sum_least = _mm_set_sd(DBL_MAX), sum_greatest = _mm_set_sd(-DBL_MAX);
   __m128d z_nan = _mm_setzero_pd(), T_nan = _mm_setzero_pd();
   int64_t j = 0;
+#if defined(KVH_AVX_PAIRS)
+  if (r->z1_stride == 2 * (ptrdiff_t)sizeof(double) && r->T_stride == (ptrdiff_t)sizeof(double) &&
+      r->n >= 4 && __builtin_cpu_supports("avx")) {
+    pairs_extremes e;
+    j = r->n & ~(int64_t)3;
+    pairs_extremes_avx((const double *)(const void *)r->z1, (const double *)(const void *)r->T, j,
+                       &e);
+    z_least = _mm_loadu_pd(e.z_least);
+    z_greatest = _mm_loadu_pd(e.z_greatest);
+    T_least = _mm_set_sd(e.T_least);
+    T_greatest = _mm_set_sd(e.T_greatest);
+    sum_least = _mm_set_sd(e.sum_least);
+    sum_greatest = _mm_set_sd(e.sum_greatest);
+    z_nan = e.z_nan ? _mm_cmpunord_pd(_mm_set1_pd(NAN), _mm_set1_pd(NAN)) : z_nan;
+    T_nan = e.T_nan ? _mm_cmpunord_sd(_mm_set_sd(NAN), _mm_set_sd(NAN)) : T_nan;
+  }
+#endif
   /* Four states a step, their T and sums two to a register, reduced in a
    * tree: each running least and greatest takes one operation a step, not
    * one a state, so the loop is not held by their latency. */
@@ -472,6 +545,20 @@ static void compute_plain_row(const context *c, const row *r) {
   double Y[1] = {0.0};
   const int aligned =
       ((uintptr_t)out_at % sizeof(double)) == 0 && (out_stride % (ptrdiff_t)sizeof(double)) == 0;
+  const int contiguous = aligned && T_stride == (ptrdiff_t)sizeof(double) &&
+                         out_stride == (ptrdiff_t)sizeof(double) &&
+                         (uintptr_t)T_at % sizeof(double) == 0;
+  /* Contiguous T and results, the usual arrays: indexed as arrays, so that
+   * few values live across the calls. */
+  const double *const t = (const double *)(const void *)T_at;
+  double *const y = (double *)(void *)out_at;
+  if (z1_stride == 0 && z2_stride == 0 && !mass && contiguous) {
+    for (int64_t j = 0; j < n; ++j) {
+      X[0] = t[j];
+      routine(X, &count, y + j, NULL, positions, &out_position, NULL);
+    }
+    return;
+  }
   if (z1_stride == 0 && z2_stride == 0 && !mass) {
     for (int64_t j = 0; j < n; ++j) {
       X[0] = load(T_at + j * T_stride);
@@ -482,6 +569,17 @@ static void compute_plain_row(const context *c, const row *r) {
         routine(X, &count, Y, NULL, positions, &out_position, NULL);
         memcpy(out_at + j * out_stride, Y, sizeof Y[0]);
       }
+    }
+    return;
+  }
+  if (!mass && contiguous && z1_stride == 2 * (ptrdiff_t)sizeof(double) &&
+      z2_at == z1_at + sizeof(double) && (uintptr_t)z1_at % sizeof(double) == 0) {
+    const double *const z = (const double *)(const void *)z1_at;
+    for (int64_t j = 0; j < n; ++j) {
+      X[0] = t[j];
+      X[2] = z[2 * j];
+      X[3] = z[2 * j + 1];
+      routine(X, &count, y + j, NULL, positions, &out_position, NULL);
     }
     return;
   }

@@ -326,23 +326,31 @@ struct LayoutCase {
 
 class HostLoopLayouts : public testing::TestWithParam<LayoutCase> {};
 
-kvh_report run_layout(const LayoutCase &c, bool pairs, std::vector<double> &out) {
+// How the fractions lie: separate arrays; pairs side by side (an (n, 2)
+// array, read four states a step, in AVX where the processor has it); pairs
+// in rows of three doubles (the first two columns of an (n, 3) array, read
+// by the SSE2 steps).
+enum class Layout { separate, pairs, pairs_in_triples };
+
+kvh_report run_layout(const LayoutCase &c, Layout layout, std::vector<double> &out) {
   const std::size_t n = c.T.size();
-  std::vector<double> z(2 * n), a(n), b(n);
+  const std::size_t width = layout == Layout::pairs_in_triples ? 3 : 2;
+  std::vector<double> z(width * n, -7.0), a(n), b(n);
   for (std::size_t i = 0; i < n; ++i) {
-    z[2 * i] = a[i] = c.z1[i % c.z1.size()];
-    z[2 * i + 1] = b[i] = c.z2[i % c.z2.size()];
+    z[width * i] = a[i] = c.z1[i % c.z1.size()];
+    z[width * i + 1] = b[i] = c.z2[i % c.z2.size()];
   }
   out.assign(n, -1.0);
   kvh_grid grid;
-  if (pairs) {
-    kvh_grid_1d(&grid, static_cast<std::int64_t>(n), c.T.data(), sizeof(double), z.data(),
-                2 * sizeof(double), z.data() + 1, 2 * sizeof(double), out.data(), sizeof(double));
-  } else {
+  if (layout == Layout::separate) {
     kvh_grid_1d(&grid, static_cast<std::int64_t>(n), c.T.data(), sizeof(double), a.data(),
                 sizeof(double), b.data(), sizeof(double), out.data(), sizeof(double));
+  } else {
+    const auto stride = static_cast<std::ptrdiff_t>(width * sizeof(double));
+    kvh_grid_1d(&grid, static_cast<std::int64_t>(n), c.T.data(), sizeof(double), z.data(), stride,
+                z.data() + 1, stride, out.data(), sizeof(double));
   }
-  if (c.z1.size() == 1 && pairs) {
+  if (c.z1.size() == 1 && layout != Layout::separate) {
     grid.z1 = {&c.z1[0], 0, {0}}; // one composition for every state
     grid.z2 = {&c.z2[0], 0, {0}};
   }
@@ -354,22 +362,24 @@ kvh_report run_layout(const LayoutCase &c, bool pairs, std::vector<double> &out)
 
 TEST_P(HostLoopLayouts, AgreeWithSeparateArrays) {
   const LayoutCase &c = GetParam();
-  std::vector<double> packed_out, plain_out;
-  const kvh_report packed = run_layout(c, true, packed_out);
-  const kvh_report plain = run_layout(c, false, plain_out);
-  for (const kvh_report *r : {&packed, &plain}) {
+  std::vector<double> plain_out;
+  const kvh_report plain = run_layout(c, Layout::separate, plain_out);
+  for (const Layout layout : {Layout::separate, Layout::pairs, Layout::pairs_in_triples}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    std::vector<double> packed_out;
+    const kvh_report packed = run_layout(c, layout, packed_out);
     if (c.refused_at >= 0) {
-      EXPECT_NE(r->refusal.code, KVH_OK);
-      EXPECT_EQ(r->refusal.state, c.refused_at);
+      EXPECT_NE(packed.refusal.code, KVH_OK);
+      EXPECT_EQ(packed.refusal.state, c.refused_at);
     } else {
-      EXPECT_EQ(r->refusal.code, KVH_OK) << message_of(r->refusal);
-      EXPECT_EQ(r->outside, c.outside);
+      EXPECT_EQ(packed.refusal.code, KVH_OK) << message_of(packed.refusal);
+      EXPECT_EQ(packed.outside, c.outside);
     }
-  }
-  EXPECT_EQ(message_of(packed.refusal), message_of(plain.refusal));
-  EXPECT_EQ(packed.first_outside.state, plain.first_outside.state);
-  for (std::size_t i = 0; i < c.T.size(); ++i) {
-    EXPECT_EQ(bits(packed_out[i]), bits(plain_out[i])) << "state " << i;
+    EXPECT_EQ(message_of(packed.refusal), message_of(plain.refusal));
+    EXPECT_EQ(packed.first_outside.state, plain.first_outside.state);
+    for (std::size_t i = 0; i < c.T.size(); ++i) {
+      EXPECT_EQ(bits(packed_out[i]), bits(plain_out[i])) << "state " << i;
+    }
   }
 }
 
