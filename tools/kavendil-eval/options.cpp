@@ -17,6 +17,13 @@ namespace {
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A number as the host library's messages write it ("1e-06").
+std::string number_text(double value) {
+  char text[64];
+  kvh_format_number(value, text, sizeof text);
+  return text;
+}
+
 // The host library's message of a problem, after the option it came from.
 std::string refusal(const char *option, const kvh_problem &problem) {
   char text[512];
@@ -143,7 +150,8 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   std::string digits;
   std::string jobs;
   bool exact = false;
-  const auto value = [&](const char *names, std::string &into, const char *text, const char *help) {
+  const auto value = [&](const char *names, std::string &into, const char *text,
+                         const std::string &help) {
     return app.add_option(names, into, help)
         ->option_text(text)
         ->check(given)
@@ -152,10 +160,13 @@ bool parse_options(int argc, char **argv, Options &options, std::string &error) 
   CLI::Option *const table[] = {
       value("-T,--temperature", T, "T|START:STOP:STEP",
             "temperature in K (above 0), or a range\n(STOP included when a step lands on it;\n"
-            "at most 1000000 rows; default: 250,\n273.15 and 300 K, and the liquid's\n"
-            "viscosity at 65, 70 and 75 K)"),
+            "at most " +
+                std::to_string(max_rows) +
+                " rows; default: 250,\n273.15 and 300 K, and the liquid's\n"
+                "viscosity at 65, 70 and 75 K)"),
       value("-z,--composition", z, "z1,z2",
-            "mole fractions of N2 and O2, each 0 to 1,\nthat sum to 1 within 1e-06"),
+            "mole fractions of N2 and O2, each 0 to 1,\nthat sum to 1 within " +
+                number_text(KVH_SUM_TOLERANCE)),
       value("--count", count, "N", "components summed for H and mu (0 to 2,\ndefault 2)"),
       value("--basis", basis, "molar|mass",
             "per mole (default), or per kilogram:\nkJ/kg and kJ/(kg K), from the module's\n"
