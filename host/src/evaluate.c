@@ -313,8 +313,10 @@ static int pairs_pass(const row *r, const kvh_range_rule *rule, int reads_T, int
     T_greatest = _mm_set_sd(e.T_greatest);
     sum_least = _mm_set_sd(e.sum_least);
     sum_greatest = _mm_set_sd(e.sum_greatest);
-    z_nan = e.z_nan ? _mm_cmpunord_pd(_mm_set1_pd(NAN), _mm_set1_pd(NAN)) : z_nan;
-    T_nan = e.T_nan ? _mm_cmpunord_sd(_mm_set_sd(NAN), _mm_set_sd(NAN)) : T_nan;
+    /* A NaN seen: every bit set, as an unordered compare's true. */
+    const __m128d seen = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    z_nan = e.z_nan ? seen : z_nan;
+    T_nan = e.T_nan ? seen : T_nan;
   }
 #endif
   /* Four states a step, their T and sums two to a register, reduced in a
@@ -550,9 +552,9 @@ static void compute_plain_row(const context *c, const row *r) {
                          (uintptr_t)T_at % sizeof(double) == 0;
   /* Contiguous T and results, the usual arrays: indexed as arrays, so that
    * few values live across the calls. */
-  const double *const t = (const double *)(const void *)T_at;
-  double *const y = (double *)(void *)out_at;
   if (z1_stride == 0 && z2_stride == 0 && !mass && contiguous) {
+    const double *const t = (const double *)(const void *)T_at;
+    double *const y = (double *)(void *)out_at;
     for (int64_t j = 0; j < n; ++j) {
       X[0] = t[j];
       routine(X, &count, y + j, NULL, positions, &out_position, NULL);
@@ -574,7 +576,9 @@ static void compute_plain_row(const context *c, const row *r) {
   }
   if (!mass && contiguous && z1_stride == 2 * (ptrdiff_t)sizeof(double) &&
       z2_at == z1_at + sizeof(double) && (uintptr_t)z1_at % sizeof(double) == 0) {
+    const double *const t = (const double *)(const void *)T_at;
     const double *const z = (const double *)(const void *)z1_at;
+    double *const y = (double *)(void *)out_at;
     for (int64_t j = 0; j < n; ++j) {
       X[0] = t[j];
       X[2] = z[2 * j];
